@@ -1,0 +1,3 @@
+# Settings for the MinGW cross-build; a no-op on every other platform.
+function(tolvaquen_configure_windows target)
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Debian packages for building and testing Tolvaquen on Linux.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+    build-essential cmake ninja-build pkg-config \
+    juce-modules-source \
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
+    libxrandr-dev libxcursor-dev libgl-dev \
+    googletest libgtest-dev libbenchmark-dev \
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core

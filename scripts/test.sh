@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the instrument, its tests and benchmarks, and runs the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+# Editor tests paint off-screen but still want an X display for fonts and the desktop.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
