@@ -73,11 +73,6 @@ double TolvaquenProcessor::getTailLengthSeconds() const { return 6.0; }
 bool TolvaquenProcessor::acceptsMidi() const { return true; }
 bool TolvaquenProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* TolvaquenProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool TolvaquenProcessor::hasEditor() const { return true; }
 
 int TolvaquenProcessor::getNumPrograms() { return 1; }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ChoiceButtons.h"
+#include "engine/DrawnCurve.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class TolvaquenProcessor;
+
+// The handle under the mouse: kind 0 none, 1 a point, 2 the bend handle of the segment that
+// starts at point index.
+struct HandleHit
+{
+    int kind = 0;
+    int index = -1;
+
+    bool operator== (const HandleHit& other) const noexcept { return kind == other.kind && index == other.index; }
+    bool operator!= (const HandleHit& other) const noexcept { return ! operator== (other); }
+};
+
+// The plot rectangle in display coordinates and the notes at its bottom and top edges.
+struct PlotArea
+{
+    juce::Rectangle<float> area;
+    float lowNote = 0.0f;
+    float highNote = 0.0f;
+};
+
+// Plots the rise of the sounding voice (or of the current settings) and lets the user draw,
+// move and bend the rise curve.
+class RiserDisplay final : public juce::Component,
+                           private juce::Timer
+{
+public:
+    explicit RiserDisplay (TolvaquenProcessor& processorToShow);
+    ~RiserDisplay() override;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    PlotArea getPlotArea() const;
+    juce::Point<float> curveToScreen (float t, float v, const PlotArea& plot) const;
+    juce::Point<float> screenToCurve (juce::Point<float> position, const PlotArea& plot) const;
+
+    bool isDrawMode() const;
+    HandleHit findHandleAt (juce::Point<float> position) const;
+    juce::Point<float> segmentHandlePosition (const DrawnCurve& curve, int segment, const PlotArea& plot) const;
+    void commitCurve (const DrawnCurve& curve);
+    void setDrawMode (bool drawn);
+    void applyPreset (int preset);
+
+    // The shown voice's progress as read at the last tick: 0..1 rising, 2 + progress while
+    // releasing, negative when no voice sounds. The editor's glow follows it.
+    float getShownProgress() const noexcept { return shownProgress; }
+
+private:
+    void timerCallback() override;
+    void syncFromProcessor();
+    void showPresetMenu();
+
+    TolvaquenProcessor& processor;
+    ChoiceButtons modeButtons;
+    DrawnCurve workingCurve;
+    HandleHit dragHit;
+    HandleHit hoverHit;
+    float shownProgress = -1.0f;
+    float shownStartNote = 48.0f;
+    float shownTarget = 72.0f;
+    bool shownUpAndBack = false;
+    bool shownReturning = false;
+    float lastProgress = -2.0f;
+    int lastSignature = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiserDisplay)
+};
