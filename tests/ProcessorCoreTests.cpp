@@ -1,0 +1,228 @@
+#include "engine/ParameterIds.h"
+#include "engine/TolvaquenProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A host play head whose answers a test sets directly.
+class FakePlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    juce::Optional<PositionInfo> position;
+};
+
+juce::AudioPlayHead::PositionInfo positionWith (juce::Optional<double> bpm, juce::Optional<juce::AudioPlayHead::TimeSignature> signature)
+{
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm (bpm);
+    info.setTimeSignature (signature);
+    return info;
+}
+
+class ProcessorCoreTest : public ::testing::Test
+{
+protected:
+    ProcessorCoreTest()
+    {
+        processor.setPlayConfigDetails (0, 2, 48000.0, 256);
+        processor.prepareToPlay (48000.0, 256);
+    }
+
+    void setPlain (const char* id, float plainValue)
+    {
+        auto* p = processor.parameterState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    void renderBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    void renderWithHost (juce::Optional<double> bpm, juce::Optional<juce::AudioPlayHead::TimeSignature> signature)
+    {
+        playHead.position = positionWith (bpm, signature);
+        processor.setPlayHead (&playHead);
+        renderBlock();
+    }
+
+    TolvaquenProcessor processor;
+    FakePlayHead playHead;
+};
+
+using Signature = juce::AudioPlayHead::TimeSignature;
+} // namespace
+
+TEST_F (ProcessorCoreTest, PresentsItselfAsTheInstrument)
+{
+    EXPECT_EQ (processor.getName(), "Tolvaquen");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 6.0);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST_F (ProcessorCoreTest, AcceptsMonoAndStereoOutputOnly)
+{
+    const auto layoutWith = [] (const juce::AudioChannelSet& set)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (set);
+        return layout;
+    };
+
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::disabled())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::discreteChannels (2))));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported ({}));
+}
+
+TEST_F (ProcessorCoreTest, DisplayValuesStartAtTheirInitialValues)
+{
+    TolvaquenProcessor fresh;
+    EXPECT_EQ (fresh.displayProgress.load(), -1.0f);
+    EXPECT_EQ (fresh.displayNote.load(), 48.0f);
+    EXPECT_EQ (fresh.displayTarget.load(), 72.0f);
+    EXPECT_EQ (fresh.displayBpm.load(), 120.0f);
+    EXPECT_FALSE (fresh.hostTempoActive.load());
+    EXPECT_FALSE (fresh.displayUpAndBack.load());
+    EXPECT_FALSE (fresh.displayReturning.load());
+    EXPECT_EQ (fresh.timeSigNumerator.load(), 4);
+    EXPECT_EQ (fresh.timeSigDenominator.load(), 4);
+}
+
+TEST_F (ProcessorCoreTest, TempoAndTimeSignatureFallBackIndependently)
+{
+    struct Case
+    {
+        juce::Optional<double> bpm;
+        juce::Optional<Signature> signature;
+        float expectedBpm;
+        bool fromHost;
+        int numerator, denominator;
+    };
+
+    setPlain (ParameterIds::tempo, 90.0f);
+
+    const Case cases[] = {
+        { {}, {}, 90.0f, false, 4, 4 },
+        { 1.0, Signature { 3, 4 }, 90.0f, false, 3, 4 },
+        { 1.0001, {}, 1.0001f, true, 4, 4 },
+        { 500.0, Signature { 6, 8 }, 500.0f, true, 6, 8 },
+        { 10.0, Signature { 0, 4 }, 10.0f, true, 4, 4 },
+        { 128.0, Signature { 3, 0 }, 128.0f, true, 4, 4 },
+        { -20.0, Signature { 7, 16 }, 90.0f, false, 7, 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        renderWithHost (c.bpm, c.signature);
+        EXPECT_FLOAT_EQ (processor.displayBpm.load(), c.expectedBpm);
+        EXPECT_EQ (processor.hostTempoActive.load(), c.fromHost);
+        EXPECT_EQ (processor.timeSigNumerator.load(), c.numerator);
+        EXPECT_EQ (processor.timeSigDenominator.load(), c.denominator);
+    }
+}
+
+TEST_F (ProcessorCoreTest, NoPlayHeadOrNoPositionUsesTheTempoParameter)
+{
+    setPlain (ParameterIds::tempo, 150.0f);
+    renderBlock();
+    EXPECT_FLOAT_EQ (processor.displayBpm.load(), 150.0f);
+    EXPECT_FALSE (processor.hostTempoActive.load());
+
+    playHead.position = {};
+    processor.setPlayHead (&playHead);
+    renderWithHost ({}, {});
+    playHead.position = {};
+    renderBlock();
+    EXPECT_FLOAT_EQ (processor.displayBpm.load(), 150.0f);
+    EXPECT_FALSE (processor.hostTempoActive.load());
+    EXPECT_DOUBLE_EQ (processor.getRiserLengthSeconds(), 4.0 * 60.0 / 150.0);
+}
+
+TEST_F (ProcessorCoreTest, RiserLengthFollowsRowTempoAndTimeSignature)
+{
+    struct Case
+    {
+        int row;
+        double bpm;
+        Signature signature;
+        double seconds;
+    };
+
+    const Case cases[] = {
+        { 16, 120.0, { 4, 4 }, 2.0 },
+        { 16, 120.0, { 6, 8 }, 1.5 },
+        { 17, 120.0, { 7, 16 }, 1.75 },
+        { 20, 20.0, { 4, 4 }, 192.0 },
+        { 0, 400.0, { 4, 4 }, 0.01875 },
+        { 8, 90.0, { 3, 4 }, 2.0 / 3.0 },
+        { 1, 60.0, { 4, 4 }, 1.0 / 6.0 },
+        { 16, 500.0, { 4, 4 }, 4.0 * 60.0 / 400.0 },
+        { 16, 10.0, { 4, 4 }, 4.0 * 60.0 / 20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        setPlain (ParameterIds::length, (float) c.row);
+        renderWithHost (c.bpm, c.signature);
+        EXPECT_NEAR (processor.getRiserLengthSeconds(), c.seconds, 1.0e-9) << "row " << c.row << " at " << c.bpm;
+    }
+}
+
+TEST_F (ProcessorCoreTest, BlockWithoutSoundingVoiceShowsNoProgress)
+{
+    processor.displayProgress = 0.5f;
+    processor.displayNote = 61.0f;
+    renderBlock();
+
+    EXPECT_EQ (processor.displayProgress.load(), -1.0f);
+    EXPECT_EQ (processor.displayNote.load(), 61.0f);
+}
+
+TEST_F (ProcessorCoreTest, EveryCurveHandOffRaisesTheVersionAndWritesTheTree)
+{
+    TolvaquenProcessor fresh;
+    EXPECT_EQ (fresh.curveVersion.load(), 1);
+    EXPECT_EQ (fresh.parameterState.state.getProperty (TolvaquenProcessor::drawnCurveProperty).toString(),
+               "0.00000 0.00000 0.0000|1.00000 1.00000 0.0000");
+
+    const auto wholeNumbers = curveFromString ("0 0 0|0.5 0.5 0.5|1 1 0");
+
+    for (int i = 0; i < 3; ++i)
+        fresh.setDrawnCurve (wholeNumbers);
+
+    EXPECT_EQ (fresh.curveVersion.load(), 4);
+    EXPECT_EQ (fresh.parameterState.state.getProperty (TolvaquenProcessor::drawnCurveProperty).toString(),
+               "0.00000 0.00000 0.0000|0.50000 0.50000 0.5000|1.00000 1.00000 0.0000");
+    EXPECT_EQ (curveToString (fresh.getDrawnCurve()), curveToString (wholeNumbers));
+}
+
+TEST_F (ProcessorCoreTest, HandedCurveIsNormalised)
+{
+    DrawnCurve wild;
+    wild.count = 50;
+    wild.y.fill (4.0f);
+    processor.setDrawnCurve (wild);
+
+    const auto stored = processor.getDrawnCurve();
+    EXPECT_EQ (stored.count, 32);
+    EXPECT_EQ (stored.x[31], 1.0f);
+    EXPECT_EQ (stored.y[5], 1.0f);
+}
