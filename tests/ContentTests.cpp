@@ -33,8 +33,7 @@ juce::Image renderBackground (Content& content)
 
 testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance)
 {
-    const auto channelOff = [tolerance] (juce::uint8 a, juce::uint8 b)
-    { return std::abs ((int) a - (int) b) > tolerance; };
+    const auto channelOff = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) > tolerance; };
 
     if (channelOff (actual.getRed(), expected.getRed()) || channelOff (actual.getGreen(), expected.getGreen())
         || channelOff (actual.getBlue(), expected.getBlue()) || channelOff (actual.getAlpha(), expected.getAlpha()))
