@@ -15,7 +15,7 @@ class TolvaquenEditor final : public juce::AudioProcessorEditor,
                               private juce::Timer
 {
 public:
-    explicit TolvaquenEditor (TolvaquenProcessor& processor);
+    explicit TolvaquenEditor (TolvaquenProcessor& processorToEdit);
     ~TolvaquenEditor() override;
 
     void paint (juce::Graphics& g) override;

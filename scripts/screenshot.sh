@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts the built stand-alone program on a virtual X display, waits for its window and
+# saves a picture of the screen.  Usage: scripts/screenshot.sh <build-dir> <out.png>
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 <build-dir> <out.png>" >&2
+    exit 2
+fi
+
+program="$(cd "$1" && pwd)/Tolvaquen_artefacts/Release/Standalone/Tolvaquen"
+out="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+
+if [ ! -x "$program" ]; then
+    echo "no stand-alone program at $program" >&2
+    exit 1
+fi
+
+# A scratch home keeps the program's settings file out of the user's own.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+export HOME="$scratch"
+export PROGRAM="$program" OUT="$out"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$PROGRAM" &
+    pid=$!
+    trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
+
+    for _ in $(seq 1 100); do
+        if xwininfo -root -tree 2>/dev/null | grep -q Tolvaquen; then
+            break
+        fi
+        sleep 0.2
+    done
+
+    xwininfo -root -tree | grep -q Tolvaquen || { echo "the window never appeared" >&2; exit 1; }
+
+    # Lets the first frames paint.
+    sleep 2
+    import -window root "$OUT"
+'
