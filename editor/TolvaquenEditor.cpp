@@ -241,7 +241,10 @@ void TolvaquenEditor::timerCallback()
 
 void TolvaquenEditor::updateTargetControls()
 {
-    const auto fixed = processorRef.parameterState.getRawParameterValue (id::targetMode)->load() > 0.5f;
+    // Read from the parameter itself: during a click the row hears of the change before the
+    // value tree's raw copy has been updated, so the raw value would still show the old mode.
+    const auto& parameter = *processorRef.parameterState.getParameter (id::targetMode);
+    const auto fixed = parameter.convertFrom0to1 (parameter.getValue()) > 0.5f;
 
     octavesBox.setEnabled (! fixed);
     octavesBox.setAlpha (fixed ? dimmedAlpha : 1.0f);
