@@ -2,6 +2,8 @@
 
 #include "engine/ParameterIds.h"
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace id = ParameterIds;
@@ -365,13 +367,18 @@ TEST_F (EditorTest, GlowFollowsOnlyARisingVoice)
 
     const std::vector<std::pair<float, float>> cases {
         { 0.0f, 0.0f }, { 0.4f, 0.4f }, { 1.0f, 1.0f }, { 2.3f, -1.0f }, { 0.7f, 0.7f }, { -1.0f, -1.0f },
+        { 0.2f, 0.2f }, { std::numeric_limits<float>::quiet_NaN(), -1.0f },
     };
 
     for (const auto& [progress, expected] : cases)
     {
         processor.displayProgress = progress;
         EXPECT_TRUE (pumpUntil ([&] { return juce::approximatelyEqual (content.glow, expected); })) << progress;
-        EXPECT_FLOAT_EQ (parts->display->getShownProgress(), progress);
+
+        if (! std::isnan (progress))
+        {
+            EXPECT_FLOAT_EQ (parts->display->getShownProgress(), progress);
+        }
     }
 }
 
