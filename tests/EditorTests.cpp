@@ -370,8 +370,9 @@ TEST_F (EditorTest, GlowFollowsOnlyARisingVoice)
         { 0.2f, 0.2f }, { std::numeric_limits<float>::quiet_NaN(), -1.0f },
     };
 
-    for (const auto& [progress, expected] : cases)
+    for (const auto& [progress, glow] : cases)
     {
+        const auto expected = glow;
         processor.displayProgress = progress;
         EXPECT_TRUE (pumpUntil ([&] { return juce::approximatelyEqual (content.glow, expected); })) << progress;
 
