@@ -6,7 +6,8 @@ ChoiceButtons::ChoiceButtons (juce::RangedAudioParameter& parameter, const juce:
 {
     const auto choices = parameter.getAllValueStrings();
 
-    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float value) { showValue (value); }, nullptr);
+    attachment = std::make_unique<juce::ParameterAttachment> (
+        parameter, [this] (float value) { showValue (value); }, nullptr);
 
     for (int i = 0; i < choices.size(); ++i)
     {

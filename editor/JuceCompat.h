@@ -14,13 +14,13 @@ class FontOptions
 public:
     FontOptions() = default;
 
-    FontOptions (const String& typefaceName, float fontHeight, int styleFlags)
-        : name (typefaceName), height (fontHeight), flags (styleFlags)
+    FontOptions (const String& typefaceName, float fontHeight, int styleFlags) :
+        name (typefaceName), height (fontHeight), flags (styleFlags)
     {
     }
 
-    FontOptions (const String& typefaceName, const String& typefaceStyle, float fontHeight)
-        : name (typefaceName), style (typefaceStyle), height (fontHeight)
+    FontOptions (const String& typefaceName, const String& typefaceStyle, float fontHeight) :
+        name (typefaceName), style (typefaceStyle), height (fontHeight)
     {
     }
 

@@ -87,16 +87,16 @@ constexpr auto curveKnob = 5;
 constexpr auto dimmedAlpha = 0.35f;
 } // namespace
 
-TolvaquenEditor::TolvaquenEditor (TolvaquenProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit),
-      processorRef (processorToEdit),
-      riserDisplay (processorToEdit),
-      keyboardComponent (processorToEdit.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
-      noiseButtons (parameterOf (processorToEdit, id::noise), noiseTooltips()),
-      playButtons (parameterOf (processorToEdit, id::play), playTooltips()),
-      filterButtons (parameterOf (processorToEdit, id::filter), filterTooltips()),
-      directionButtons (parameterOf (processorToEdit, id::direction), directionTooltips()),
-      targetModeButtons (parameterOf (processorToEdit, id::targetMode), targetModeTooltips())
+TolvaquenEditor::TolvaquenEditor (TolvaquenProcessor& processorToEdit) :
+    juce::AudioProcessorEditor (processorToEdit),
+    processorRef (processorToEdit),
+    riserDisplay (processorToEdit),
+    keyboardComponent (processorToEdit.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
+    noiseButtons (parameterOf (processorToEdit, id::noise), noiseTooltips()),
+    playButtons (parameterOf (processorToEdit, id::play), playTooltips()),
+    filterButtons (parameterOf (processorToEdit, id::filter), filterTooltips()),
+    directionButtons (parameterOf (processorToEdit, id::direction), directionTooltips()),
+    targetModeButtons (parameterOf (processorToEdit, id::targetMode), targetModeTooltips())
 {
     setLookAndFeel (&editorLookAndFeel);
 

@@ -9,13 +9,13 @@ namespace
 // user closes and reopens the window.
 struct RunningHost
 {
-    explicit RunningHost (TolvaquenProcessor& p) : processor (p)
+    explicit RunningHost (TolvaquenProcessor& p) :
+        processor (p)
     {
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (48000.0, 256);
 
-        audioThread = std::thread ([this]
-        {
+        audioThread = std::thread ([this] {
             juce::AudioBuffer<float> buffer (2, 256);
             auto block = 0;
 

@@ -169,8 +169,12 @@ TEST_F (EditorTest, TextsAndTooltipsAreTheGermanOnes)
     auto& p = *parts;
 
     const std::vector<std::pair<juce::Label*, juce::String>> headings {
-        { p.noiseLabel, "RAUSCHEN" }, { p.playLabel, "SPIEL" }, { p.filterLabel, "FILTER" },
-        { p.lengthLabel, utf8 ("L\xc3\x84NGE") }, { p.targetLabel, "ZIEL" }, { p.directionLabel, "RICHTUNG" },
+        { p.noiseLabel, "RAUSCHEN" },
+        { p.playLabel, "SPIEL" },
+        { p.filterLabel, "FILTER" },
+        { p.lengthLabel, utf8 ("L\xc3\x84NGE") },
+        { p.targetLabel, "ZIEL" },
+        { p.directionLabel, "RICHTUNG" },
         { p.tempoLabel, "TEMPO" },
     };
 
@@ -195,7 +199,7 @@ TEST_F (EditorTest, TextsAndTooltipsAreTheGermanOnes)
     EXPECT_TRUE (backTip.containsChar (0x201e) && backTip.containsChar (0x201c)) << backTip;
     EXPECT_TRUE (backTip.endsWith ("sofort wieder hinunter."));
     EXPECT_TRUE (p.knobs[3]->getTooltip().containsChar (0x2013));
-    EXPECT_EQ (p.knobs[10]->getTooltip(), utf8 ("Gro\xc3\x9f" "er Raum"));
+    EXPECT_EQ (p.knobs[10]->getTooltip(), utf8 ("Großer Raum"));
     EXPECT_EQ (p.knobs[11]->getTooltip(), "Ausgangspegel");
     EXPECT_EQ (buttonOf (*p.noiseButtons, 6).getTooltip(),
                utf8 ("Samtrauschen: d\xc3\xbcnne Folge zuf\xc3\xa4lliger Knackser, k\xc3\xb6rnig und glatt zugleich"));
@@ -216,9 +220,9 @@ TEST_F (EditorTest, ControlsAreBoundToTheirParameters)
     auto& p = *parts;
 
     const std::array<const char*, 12> knobIds { id::tone, id::rough, id::cutoff, id::resonance, id::tracking, id::curve,
-                                               id::swell, id::swirl, id::width, id::release, id::hall, id::gain };
+                                                id::swell, id::swirl, id::width, id::release, id::hall, id::gain };
     const std::array<const char*, 12> defaults { "55 %", "30 %", "900 Hz", "25 %", "100 %", "Sp\xc3\xa4t 30 %",
-                                                "70 %", "20 %", "60 %", "400 ms", "30 %", "0.0 dB" };
+                                                 "70 %", "20 %", "60 %", "400 ms", "30 %", "0.0 dB" };
 
     for (size_t i = 0; i < knobIds.size(); ++i)
     {
@@ -245,7 +249,9 @@ TEST_F (EditorTest, ControlsAreBoundToTheirParameters)
     EXPECT_EQ (p.tempoSlider->getTextFromValue (p.tempoSlider->getValue()), "120.0 BPM");
 
     const std::vector<std::tuple<juce::ComboBox*, const char*, int>> lists {
-        { p.lengthBox, id::length, 21 }, { p.octavesBox, id::octaves, 6 }, { p.targetBox, id::target, 85 },
+        { p.lengthBox, id::length, 21 },
+        { p.octavesBox, id::octaves, 6 },
+        { p.targetBox, id::target, 85 },
     };
 
     for (const auto& [box, parameterId, items] : lists)
@@ -366,8 +372,14 @@ TEST_F (EditorTest, GlowFollowsOnlyARisingVoice)
     EXPECT_FLOAT_EQ (content.glow, -1.0f);
 
     const std::vector<std::pair<float, float>> cases {
-        { 0.0f, 0.0f }, { 0.4f, 0.4f }, { 1.0f, 1.0f }, { 2.3f, -1.0f }, { 0.7f, 0.7f }, { -1.0f, -1.0f },
-        { 0.2f, 0.2f }, { std::numeric_limits<float>::quiet_NaN(), -1.0f },
+        { 0.0f, 0.0f },
+        { 0.4f, 0.4f },
+        { 1.0f, 1.0f },
+        { 2.3f, -1.0f },
+        { 0.7f, 0.7f },
+        { -1.0f, -1.0f },
+        { 0.2f, 0.2f },
+        { std::numeric_limits<float>::quiet_NaN(), -1.0f },
     };
 
     for (const auto& [progress, glow] : cases)
