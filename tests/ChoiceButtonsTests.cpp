@@ -204,7 +204,7 @@ TEST (ChoiceButtonsLayout, LongerTextsGetWiderButtonsThatTileTheRow)
 
     EXPECT_EQ (edge, 490);
 
-    // "Violett" is wider than "Rosa" in any font; "Rosa" and "Grau" are close but not equal.
+    // "Violett" is wider than "Rosa" in any font.
     EXPECT_GT (buttonOf (row, 4).getWidth(), buttonOf (row, 1).getWidth());
 }
 

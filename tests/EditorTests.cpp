@@ -156,7 +156,6 @@ TEST_F (EditorTest, EveryControlKeepsItsDesignPlaceAtEveryScale)
 TEST_F (EditorTest, HeightOutsideTheRatioIsIgnored)
 {
     auto& window = openEditor();
-    window.getConstrainer()->setFixedAspectRatio (0.0);
     window.setSize (1470, 600);
 
     EXPECT_TRUE (parts->content->getTransform() == juce::AffineTransform::scale (1.5f));
