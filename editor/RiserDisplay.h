@@ -2,8 +2,11 @@
 
 #include "ChoiceButtons.h"
 #include "engine/DrawnCurve.h"
+#include "engine/RiserSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class TolvaquenProcessor;
 
@@ -59,9 +62,33 @@ public:
     // releasing, negative when no voice sounds. The editor's glow follows it.
     float getShownProgress() const noexcept { return shownProgress; }
 
-private:
+    // Public so that a tick can be driven without waiting for the timer.
     void timerCallback() override;
+
+private:
+    static constexpr int numRiseSamples = 401;
+
+    // The plotted rise: screen points and ribbon thickness in pixels, left to right.
+    struct RiseSamples
+    {
+        std::array<juce::Point<float>, numRiseSamples> points;
+        std::array<float, numRiseSamples> thickness;
+    };
+
     void syncFromProcessor();
+    int computeSignature (const RiserSettings& settings) const;
+    float noteToY (float note, const PlotArea& plot) const;
+
+    RiseSamples sampleRise (const RiserSettings& settings, const PlotArea& plot, double plottedSeconds) const;
+    void paintOctaveLines (juce::Graphics& g, const PlotArea& plot) const;
+    void paintBeatGrid (juce::Graphics& g, const PlotArea& plot, double beats, double beatsPerBar) const;
+    void paintTurnMark (juce::Graphics& g, const PlotArea& plot, const RiserSettings& settings) const;
+    void paintRise (juce::Graphics& g, const PlotArea& plot, const RiseSamples& rise) const;
+    void paintHandles (juce::Graphics& g, const PlotArea& plot, const DrawnCurve& curve) const;
+    void paintPlayhead (juce::Graphics& g, const RiseSamples& rise) const;
+    void paintHeader (juce::Graphics& g, const RiserSettings& settings, double lengthSeconds, float bpm) const;
+    void paintFooter (juce::Graphics& g, const PlotArea& plot, const RiserSettings& settings, double lengthSeconds) const;
+
     void showPresetMenu();
 
     TolvaquenProcessor& processor;
