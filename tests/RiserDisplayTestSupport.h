@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/RiserDisplay.h"
+#include "engine/ParameterIds.h"
+#include "engine/TolvaquenProcessor.h"
+
+#include <gtest/gtest.h>
+
+// A real processor with its riser display at the size the editor gives it. The voices' display
+// values are set directly, as publishDisplayState would leave them after a block.
+class RiserDisplayTest : public ::testing::Test
+{
+protected:
+    static constexpr int width = 948;
+    static constexpr int height = 184;
+
+    RiserDisplayTest()
+    {
+        display.setBounds (0, 0, width, height);
+        display.timerCallback();
+    }
+
+    void setPlain (const char* parameterId, float plainValue)
+    {
+        auto* parameter = processor.parameterState.getParameter (parameterId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    float raw (const char* parameterId) const
+    {
+        return processor.parameterState.getRawParameterValue (parameterId)->load();
+    }
+
+    // A voice rises from note to target; the next tick shows it.
+    void sound (float note, float target, float progress, bool upAndBack = false, bool returning = false)
+    {
+        processor.displayNote = note;
+        processor.displayTarget = target;
+        processor.displayUpAndBack = upAndBack;
+        processor.displayReturning = returning;
+        processor.displayProgress = progress;
+        display.timerCallback();
+    }
+
+    void silence()
+    {
+        processor.displayProgress = -1.0f;
+        display.timerCallback();
+    }
+
+    juce::Point<float> screenPointOf (float t, float v) const
+    {
+        return display.curveToScreen (t, v, display.getPlotArea());
+    }
+
+    juce::Image render()
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff12386e));
+        display.paintEntireComponent (g, false);
+        return image;
+    }
+
+    TolvaquenProcessor processor;
+    RiserDisplay display { processor };
+};
+
+inline DrawnCurve makeCurve (std::initializer_list<std::array<float, 3>> points)
+{
+    DrawnCurve curve;
+    curve.count = (int) points.size();
+    size_t i = 0;
+
+    for (const auto& point : points)
+    {
+        curve.x[i] = point[0];
+        curve.y[i] = point[1];
+        curve.bend[i] = point[2];
+        ++i;
+    }
+
+    return curve;
+}
