@@ -58,6 +58,10 @@ public:
     void setDrawMode (bool drawn);
     void applyPreset (int preset);
 
+    // The preset menu's answer: 1..8 store presets 0..7, 9 returns to the knob, anything else
+    // (0 for a dismissed menu) does nothing; nor does an answer that comes after the display is gone.
+    static void handlePresetMenuResult (SafePointer<RiserDisplay> display, int result);
+
     // The shown voice's progress as read at the last tick: 0..1 rising, 2 + progress while
     // releasing, negative when no voice sounds. The editor's glow follows it.
     float getShownProgress() const noexcept { return shownProgress; }

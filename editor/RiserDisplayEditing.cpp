@@ -278,15 +278,17 @@ void RiserDisplay::showPresetMenu()
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (this).withMousePosition();
 
-    // The menu may answer after the display is gone; the safe pointer then reads null.
     createPresetMenu (isDrawMode()).showMenuAsync (options, [display = SafePointer<RiserDisplay> (this)] (int result)
-    {
-        if (display == nullptr || result == 0)
-            return;
+                                                   { handlePresetMenuResult (display, result); });
+}
 
-        if (result == 9)
-            display->setDrawMode (false);
-        else if (result >= 1 && result <= 8)
-            display->applyPreset (result - 1);
-    });
+void RiserDisplay::handlePresetMenuResult (SafePointer<RiserDisplay> display, int result)
+{
+    if (display == nullptr)
+        return;
+
+    if (result == 9)
+        display->setDrawMode (false);
+    else if (result >= 1 && result <= 8)
+        display->applyPreset (result - 1);
 }
