@@ -33,9 +33,9 @@ std::uint32_t truncated (double value)
 }
 } // namespace
 
-RiserDisplay::RiserDisplay (TolvaquenProcessor& processorToShow)
-    : processor (processorToShow),
-      modeButtons (*processorToShow.parameterState.getParameter (ParameterIds::curveMode), modeTooltips())
+RiserDisplay::RiserDisplay (TolvaquenProcessor& processorToShow) :
+    processor (processorToShow),
+    modeButtons (*processorToShow.parameterState.getParameter (ParameterIds::curveMode), modeTooltips())
 {
     addAndMakeVisible (modeButtons);
     modeButtons.onChange = [this] (int) { repaint(); };
@@ -243,8 +243,7 @@ RiserDisplay::RiseSamples RiserDisplay::sampleRise (const RiserSettings& s, cons
     const auto upAndBack = shownUpAndBack;
 
     // Up and back plots the rise and its mirror image over twice the time.
-    const auto fold = [upAndBack] (auto t)
-    {
+    const auto fold = [upAndBack] (auto t) {
         using T = decltype (t);
         return upAndBack ? (t < T (0.5) ? T (2) * t : T (2) * (T (1) - t)) : t;
     };
@@ -321,8 +320,7 @@ void RiserDisplay::paintRise (juce::Graphics& g, const PlotArea& plot, const Ris
     g.setColour (Palette::white.withAlpha (0.85f));
     g.strokePath (centreLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    const auto dot = [&g] (juce::Point<float> centre)
-    { g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre)); };
+    const auto dot = [&g] (juce::Point<float> centre) { g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre)); };
 
     g.setColour (Palette::gold);
     dot (points[0]);
@@ -412,8 +410,7 @@ void RiserDisplay::paintFooter (juce::Graphics& g, const PlotArea& plot, const R
     g.setColour (Palette::mutedText);
     g.drawText ("0", juce::Rectangle<float> (area.getX() - 10.0f, footerY, 20.0f, 14.0f), juce::Justification::centred, true);
 
-    const auto hint = [&]
-    {
+    const auto hint = [&] {
         if (std::abs (shownTarget - shownStartNote) < 0.5f)
             return juce::String::fromUTF8 ("Start- und Zielton sind gleich – nichts zu zeichnen");
 

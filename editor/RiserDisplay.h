@@ -31,8 +31,8 @@ struct PlotArea
 
 // Plots the rise of the sounding voice (or of the current settings) and lets the user draw,
 // move and bend the rise curve.
-class RiserDisplay final : public juce::Component,
-                           private juce::Timer
+class RiserDisplay final : public juce::Component
+    , private juce::Timer
 {
 public:
     explicit RiserDisplay (TolvaquenProcessor& processorToShow);

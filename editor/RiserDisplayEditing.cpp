@@ -278,8 +278,8 @@ void RiserDisplay::showPresetMenu()
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (this).withMousePosition();
 
-    createPresetMenu (isDrawMode()).showMenuAsync (options, [display = SafePointer<RiserDisplay> (this)] (int result)
-                                                   { handlePresetMenuResult (display, result); });
+    const auto answer = [display = SafePointer<RiserDisplay> (this)] (int result) { handlePresetMenuResult (display, result); };
+    createPresetMenu (isDrawMode()).showMenuAsync (options, answer);
 }
 
 void RiserDisplay::handlePresetMenuResult (SafePointer<RiserDisplay> display, int result)

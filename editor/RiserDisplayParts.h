@@ -22,7 +22,7 @@ juce::String lengthHeaderText (float lengthValue, double lengthSeconds, float bp
 
 struct GridLine
 {
-    double share = 0.0;     // of the plotted time, 0..1 exclusive
+    double share = 0.0; // of the plotted time, 0..1 exclusive
     bool barStart = false;
 };
 

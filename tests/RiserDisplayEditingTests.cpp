@@ -10,7 +10,8 @@ namespace
 class GestureCounter final : public juce::AudioProcessorListener
 {
 public:
-    explicit GestureCounter (int index) : parameterIndex (index) {}
+    explicit GestureCounter (int index) :
+        parameterIndex (index) {}
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -420,12 +421,27 @@ TEST_F (RiserDisplayEditingTest, PresetsStoreTheirPointsAndSwitchToDrawing)
         { { 0, 0, 0.6f }, { 1, 1, 0 } },
         { { 0, 0, -0.6f }, { 1, 1, 0 } },
         { { 0, 0, 0.55f }, { 0.5f, 0.5f, -0.55f }, { 1, 1, 0 } },
-        { { 0, 0, 0 }, { 0.249f, 0, 0 }, { 0.25f, third, 0 }, { 0.499f, third, 0 }, { 0.5f, twoThirds, 0 },
-          { 0.749f, twoThirds, 0 }, { 0.75f, 1, 0 }, { 1, 1, 0 } },
-        { { 0, 0, -0.3f }, { 0.3f, 0.5f, 0.3f }, { 0.45f, 0.3f, -0.3f }, { 0.7f, 0.8f, 0.3f }, { 0.82f, 0.65f, -0.3f },
-          { 1, 1, 0 } },
-        { { 0, 0, 0.3f }, { 0.22f, 0.32f, 0 }, { 0.23f, 0.12f, 0.3f }, { 0.47f, 0.6f, 0 }, { 0.48f, 0.4f, 0.3f },
-          { 0.72f, 0.85f, 0 }, { 0.73f, 0.65f, 0.3f }, { 1, 1, 0 } },
+        {
+            { 0, 0, 0 },
+            { 0.249f, 0, 0 },
+            { 0.25f, third, 0 },
+            { 0.499f, third, 0 },
+            { 0.5f, twoThirds, 0 },
+            { 0.749f, twoThirds, 0 },
+            { 0.75f, 1, 0 },
+            { 1, 1, 0 },
+        },
+        { { 0, 0, -0.3f }, { 0.3f, 0.5f, 0.3f }, { 0.45f, 0.3f, -0.3f }, { 0.7f, 0.8f, 0.3f }, { 0.82f, 0.65f, -0.3f }, { 1, 1, 0 } },
+        {
+            { 0, 0, 0.3f },
+            { 0.22f, 0.32f, 0 },
+            { 0.23f, 0.12f, 0.3f },
+            { 0.47f, 0.6f, 0 },
+            { 0.48f, 0.4f, 0.3f },
+            { 0.72f, 0.85f, 0 },
+            { 0.73f, 0.65f, 0.3f },
+            { 1, 1, 0 },
+        },
     };
 
     setPlain (ParameterIds::curve, 0.3f);

@@ -15,16 +15,30 @@ juce::String utf8 (const char* text)
 TEST (RiserDisplayTexts, DurationsAndNoteNames)
 {
     const std::pair<double, const char*> durations[] = {
-        { 0.01875, "19 ms" }, { 0.5, "500 ms" }, { 0.9996, "1000 ms" }, { 1.0, "1,00 s" },
-        { 1.5, "1,50 s" },    { 2.0, "2,00 s" }, { 192.0, "192,00 s" },
+        { 0.01875, "19 ms" },
+        { 0.5, "500 ms" },
+        { 0.9996, "1000 ms" },
+        { 1.0, "1,00 s" },
+        { 1.5, "1,50 s" },
+        { 2.0, "2,00 s" },
+        { 192.0, "192,00 s" },
     };
 
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ (formatDuration (seconds), text) << seconds;
 
     const std::pair<float, const char*> notes[] = {
-        { 60.0f, "C4" }, { 61.0f, "C#4" }, { 59.0f, "B3" },   { 59.6f, "C4" }, { 0.0f, "C-1" }, { -0.4f, "C-1" },
-        { 127.0f, "G9" }, { 127.6f, "" },  { 128.0f, "" },    { -1.0f, "" },   { -12.0f, "" },
+        { 60.0f, "C4" },
+        { 61.0f, "C#4" },
+        { 59.0f, "B3" },
+        { 59.6f, "C4" },
+        { 0.0f, "C-1" },
+        { -0.4f, "C-1" },
+        { 127.0f, "G9" },
+        { 127.6f, "" },
+        { 128.0f, "" },
+        { -1.0f, "" },
+        { -12.0f, "" },
     };
 
     for (const auto& [note, text] : notes)
@@ -67,8 +81,7 @@ TEST (RiserDisplayTexts, HeaderLength)
 //==============================================================================
 TEST (RiserDisplayGrid, BeatsBarsAndLimits)
 {
-    const auto shares = [] (const juce::Array<GridLine>& lines)
-    {
+    const auto shares = [] (const juce::Array<GridLine>& lines) {
         std::vector<double> result;
 
         for (const auto& line : lines)
@@ -343,8 +356,12 @@ TEST_F (RiserDisplayTest, PlayheadSitsWhereTheProgressSays)
     };
 
     const Case cases[] = {
-        { 0.0f, false, false, 0.0f },  { 0.5f, false, false, 0.5f }, { 1.0f, false, false, 1.0f },
-        { 0.5f, true, false, 0.25f }, { 0.5f, true, true, 0.75f },  { 1.7f, false, false, 1.0f },
+        { 0.0f, false, false, 0.0f },
+        { 0.5f, false, false, 0.5f },
+        { 1.0f, false, false, 1.0f },
+        { 0.5f, true, false, 0.25f },
+        { 0.5f, true, true, 0.75f },
+        { 1.7f, false, false, 1.0f },
     };
 
     const auto settings = processor.readRiserSettings();
