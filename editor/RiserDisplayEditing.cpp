@@ -5,6 +5,7 @@
 #include "engine/TolvaquenProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
