@@ -174,8 +174,10 @@ void RiserDisplay::mouseDrag (const juce::MouseEvent& event)
 
         if (i > 0 && i + 1 < (size_t) curve.count)
         {
+            // The left limit wins: between neighbours closer than 0.002 the point sits 0.001
+            // after the left one whichever way it is dragged, and never before it.
             const auto leftLimit = curve.x[i - 1] + 0.001f;
-            curve.x[i] = leftLimit > t ? leftLimit : juce::jmin (curve.x[i + 1] - 0.001f, t);
+            curve.x[i] = juce::jmax (leftLimit, juce::jmin (curve.x[i + 1] - 0.001f, t));
         }
 
         curve.y[i] = v;
