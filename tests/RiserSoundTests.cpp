@@ -2,8 +2,11 @@
 #include "ProcessorHarness.h"
 
 #include "engine/ParameterIds.h"
+#include "engine/RiserSynthVoice.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 
 namespace
@@ -186,4 +189,230 @@ INSTANTIATE_TEST_SUITE_P (
                        PitchCase { "FixedTargetBelowFallsWhateverTheDirection", 67, up, true, 1, 19, 8192, 67.0, 43.0 },
                        PitchCase { "WheelUpBendsStartAndTop", 48, up, false, 1, 60, 16383, 50.0, 74.0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+//==============================================================================
+// A one-shot riser sounds for its tempo-synced length plus the shortest release (10 ms),
+// then the output is exactly silent (no reverb). The single-precision progress steps may
+// round the top a little late: a tenth of a percent of the length is allowed for that.
+TEST (RiserSound, RiserLastsTheTempoSyncedLength)
+{
+    const struct
+    {
+        const char* name;
+        double hostBpm; // 0: no tempo from the host
+        int numerator, denominator;
+        float tempoParameter;
+        int lengthIndex;
+        double seconds;
+    } cases[] = {
+        { "1 Takt in 3/4 at 150 BPM", 150.0, 3, 4, 120.0f, 16, 1.2 },
+        { "1 Takt in 6/8 at 120 BPM", 120.0, 6, 8, 90.0f, 16, 1.5 },
+        { "1/2. at 100 BPM", 100.0, 4, 4, 120.0f, 12, 1.8 },
+        { "1/4 at the tempo parameter's 90 BPM", 0.0, 4, 4, 90.0f, 8, 60.0 / 90.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness host (48000.0, 512);
+
+        if (c.hostBpm > 0.0)
+            host.playHead.setTempo (c.hostBpm, c.numerator, c.denominator);
+
+        host.setParameter (Ids::tempo, c.tempoParameter);
+        host.setParameter (Ids::length, (float) c.lengthIndex);
+        host.setParameter (Ids::play, (float) oneShot);
+        host.setParameter (Ids::release, 0.01f);
+        host.setParameter (Ids::hall, 0.0f);
+        host.setParameter (Ids::swell, 0.0f);
+        host.render (0.05);
+
+        host.noteOn (60);
+        const auto out = host.render (c.seconds + 0.3);
+
+        auto lastSounding = -1;
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (out.getSample (0, i) != 0.0f || out.getSample (1, i) != 0.0f)
+                lastSounding = i;
+
+        const auto lasted = (lastSounding + 1) / host.rate;
+        EXPECT_GE (lasted, c.seconds);
+        EXPECT_LE (lasted, 1.001 * c.seconds + 0.0105);
+    }
+}
+
+//==============================================================================
+// With width 0 both sides get the same signal but for the crackle, which is double
+// high-passed (above 2.5 kHz) and reaches the left side at 1 and the right at 0.85; at a
+// rough of 0.001 or less there is no crackle, so the sides are equal to the last bit.
+// (A rough near 1 also drives both sides hard, which mixes the crackle down into the
+// difference; the moderate settings keep the drive gentle.)
+TEST (RiserSound, WidthZeroLeavesOnlyTheCrackleBetweenTheSides)
+{
+    const struct
+    {
+        float rough;
+        bool crackles;
+    } cases[] = { { 0.0f, false }, { 0.0005f, false }, { 0.001f, false }, { 0.002f, true }, { 0.3f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rough);
+        ProcessorHarness host;
+        host.setParameter (Ids::rough, c.rough);
+        host.setParameter (Ids::width, 0.0f);
+        host.setParameter (Ids::hall, 0.0f);
+        host.setParameter (Ids::gain, -24.0f);
+        host.setParameter (Ids::play, (float) hold);
+        const auto out = renderHeldNote (host, 60, 0.1, 1.0);
+
+        juce::AudioBuffer<float> difference (1, out.getNumSamples());
+        difference.copyFrom (0, 0, out, 0, 0, out.getNumSamples());
+        difference.addFrom (0, 0, out, 1, 0, out.getNumSamples(), -1.0f);
+
+        if (! c.crackles)
+        {
+            EXPECT_EQ (difference.getMagnitude (0, 0, difference.getNumSamples()), 0.0f);
+            continue;
+        }
+
+        const auto power = AudioAnalysis::powerSpectrum (difference.getReadPointer (0), difference.getNumSamples());
+        auto below = 0.0, above = 0.0;
+
+        for (size_t k = 0; k < power.size(); ++k)
+            (k * host.rate / 4096.0 < 1500.0 ? below : above) += power[k];
+
+        EXPECT_GT (above, 0.0);
+        EXPECT_LT (below, 0.05 * above);
+    }
+}
+
+// A voice writes the mean of its two sides into a mono buffer. Built twice in the same
+// storage, the voice takes its seeds from the same address and plays the same noise.
+TEST (RiserSound, MonoBufferGetsTheMeanOfBothSides)
+{
+    RiserShared shared;
+    shared.settings = TolvaquenProcessor().readRiserSettings();
+    shared.settings.width = 1.0f;
+    std::optional<RiserSynthVoice> voice;
+
+    const auto renderInto = [&] (juce::AudioBuffer<float>& buffer)
+    {
+        voice.emplace (shared);
+        voice->setCurrentPlaybackSampleRate (48000.0);
+        voice->startNote (60, 1.0f, nullptr, 8192);
+        buffer.clear();
+
+        for (int start = 0; start < buffer.getNumSamples(); start += 480)
+            voice->renderNextBlock (buffer, start, 480);
+
+        voice.reset();
+    };
+
+    juce::AudioBuffer<float> stereo (2, 48000), mono (1, 48000);
+    renderInto (stereo);
+    renderInto (mono);
+
+    auto differingSides = 0;
+
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+    {
+        const auto left = stereo.getSample (0, i), right = stereo.getSample (1, i);
+        differingSides += left != right ? 1 : 0;
+        ASSERT_NEAR (mono.getSample (0, i), 0.5f * (left + right), 1.0e-6f) << "sample " << i;
+    }
+
+    EXPECT_GT (differingSides, mono.getNumSamples() / 2);
+}
+
+//==============================================================================
+// Every colour, filter type and a set of extreme settings at four sample rates: the output
+// stays finite and within -1..1. Two notes at the ends of the keyboard push the pitch, the
+// comb and the filters to their clamps.
+struct ExtremeSettings
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> parameters;
+    int wheel;
+    bool noteOffHalfway;
+};
+
+TEST (RiserSound, ExtremeSettingsStayFiniteAndWithinRange)
+{
+    const ExtremeSettings extremes[] = {
+        { "all high",
+          { { Ids::tone, 1.0f }, { Ids::rough, 1.0f }, { Ids::cutoff, 20000.0f }, { Ids::resonance, 1.0f }, { Ids::tracking, 2.0f },
+            { Ids::curve, 1.0f }, { Ids::swell, 1.0f }, { Ids::swirl, 1.0f }, { Ids::width, 1.0f }, { Ids::release, 0.01f },
+            { Ids::octaves, 5.0f }, { Ids::direction, (float) up }, { Ids::gain, 6.0f }, { Ids::hall, 1.0f } },
+          16383,
+          false },
+        { "all low",
+          { { Ids::tone, 0.0f }, { Ids::rough, 0.0f }, { Ids::cutoff, 20.0f }, { Ids::resonance, 0.0f }, { Ids::tracking, 0.0f },
+            { Ids::curve, -1.0f }, { Ids::swell, 0.0f }, { Ids::swirl, 0.0f }, { Ids::width, 0.0f }, { Ids::release, 6.0f },
+            { Ids::octaves, 5.0f }, { Ids::direction, (float) down }, { Ids::gain, -24.0f }, { Ids::hall, 0.0f } },
+          0,
+          true },
+        { "ringing comb, sharp filter, fixed high target, up and back",
+          { { Ids::tone, 1.0f }, { Ids::rough, 0.002f }, { Ids::cutoff, 20.0f }, { Ids::resonance, 1.0f }, { Ids::tracking, 2.0f },
+            { Ids::targetMode, 1.0f }, { Ids::target, 84.0f }, { Ids::direction, 2.0f }, { Ids::play, (float) hold },
+            { Ids::curveMode, 1.0f }, { Ids::gain, 6.0f }, { Ids::hall, 1.0f } },
+          0,
+          true },
+    };
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const auto& extreme : extremes)
+        {
+            for (int colour = 0; colour < 7; ++colour)
+            {
+                for (int filter = 0; filter < 3; ++filter)
+                {
+                    SCOPED_TRACE (testing::Message() << rate << " Hz, " << extreme.name << ", colour " << colour << ", filter " << filter);
+                    ProcessorHarness host (rate, 512);
+                    host.setParameter (Ids::length, 0.0f); // 1/32
+                    host.setParameter (Ids::tempo, 240.0f);
+                    host.setParameter (Ids::noise, (float) colour);
+                    host.setParameter (Ids::filter, (float) filter);
+
+                    for (const auto& [id, value] : extreme.parameters)
+                        host.setParameter (id, value);
+
+                    host.pitchWheel (extreme.wheel);
+                    host.noteOn (0, 1.0f);
+                    host.noteOn (127, 1.0f);
+                    auto out = host.render (0.03);
+
+                    if (extreme.noteOffHalfway)
+                    {
+                        host.noteOff (0);
+                        host.noteOff (127);
+                    }
+
+                    const auto rest = host.render (0.05);
+                    out.setSize (out.getNumChannels(), out.getNumSamples() + rest.getNumSamples(), true);
+
+                    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                        out.copyFrom (ch, out.getNumSamples() - rest.getNumSamples(), rest, ch, 0, rest.getNumSamples());
+
+                    auto worst = 0.0f;
+                    auto allFinite = true;
+
+                    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                    {
+                        for (int i = 0; i < out.getNumSamples(); ++i)
+                        {
+                            const auto x = out.getSample (ch, i);
+                            allFinite = allFinite && std::isfinite (x);
+                            worst = std::max (worst, std::abs (x));
+                        }
+                    }
+
+                    ASSERT_TRUE (allFinite);
+                    ASSERT_LE (worst, 1.0f);
+                }
+            }
+        }
+    }
+}
 } // namespace
