@@ -24,6 +24,13 @@ void setFilterCoefficients (StateVariableFilter& filter, float g, float k) noexc
     filter.a3 = g * filter.a2;
 }
 
+// floor for values well inside the 32-bit range, without a library call.
+float floorOf (float value) noexcept
+{
+    const auto truncated = (float) (std::int32_t) value;
+    return truncated > value ? truncated - 1.0f : truncated;
+}
+
 std::uint32_t nonZeroSeed (std::uint32_t seed) noexcept
 {
     // xorshift would stay at zero for ever.
@@ -79,10 +86,12 @@ float nextNoise (NoiseGenerator& generator, int colour, float velvetDensity, flo
 // One sample through the tuned comb; returns the comb's output y.
 float combStep (ToneDelayLine& line, float x, float delay, float dampingCoefficient, float feedback, float inputGain) noexcept
 {
-    const auto length = (float) (line.mask + 1);
-    const auto r = (float) line.writeIndex - delay;
-    const auto i = (std::uint64_t) std::floor (length + r);
-    const auto frac = r - std::floor (r);
+    // Lengths stay below 2^15, so 32-bit conversions are exact here and spare the slow
+    // 64-bit unsigned ones; length + r is positive, so its truncation is its floor.
+    const auto length = (float) (std::int32_t) (line.mask + 1);
+    const auto r = (float) (std::int32_t) line.writeIndex - delay;
+    const auto i = (std::uint64_t) (std::uint32_t) (std::int32_t) (length + r);
+    const auto frac = r - floorOf (r);
 
     const auto first = line.buffer[(size_t) (i & line.mask)];
     const auto second = line.buffer[(size_t) ((i + 1) & line.mask)];
@@ -371,11 +380,17 @@ int RiserEngine::render (float* left, float* right, int numSamples) noexcept
     const auto attackStep = 1.0f / (0.004f * rate);
     const auto progressStep = 1.0f / (rate * lengthSeconds);
 
+    // getCurrentPitch, with the knob curve's exponent and the span to the target worked out
+    // once per block.
+    const auto knobExponent = std::exp2 (settings.curve + settings.curve);
+    const auto span = (float) (getTargetNote() - playedNote);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto p = progress;
 
-        const auto pitch = getCurrentPitch();
+        const auto curveValue = settings.curveMode ? evaluateCurve (p, settings) : std::pow (clampTo (p, 0.0f, 1.0f), knobExponent);
+        const auto pitch = curveValue * span + (float) playedNote + pitchBend;
         const auto unclampedFrequency = noteFrequency (pitch);
         const auto f = clampTo (unclampedFrequency, 20.0f, maxFrequency);
 
@@ -432,7 +447,7 @@ int RiserEngine::render (float* left, float* right, int numSamples) noexcept
         stepEnvelope (attackStep);
 
         swirlPhase = swirlPhase + 1.5f * std::exp2 (4.5f * p) / rate;
-        swirlPhase = swirlPhase - std::floor (swirlPhase);
+        swirlPhase = swirlPhase - floorOf (swirlPhase);
         const auto swirlGain = 1.0f - swirlDepth * (1.0f - std::cos (twoPi * swirlPhase));
         const auto swellGain = std::pow (p, 1.6f) * swell + swellFloor;
         const auto totalGain = swirlGain * swellGain * envelope * velocityGain;
