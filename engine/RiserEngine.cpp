@@ -59,12 +59,24 @@ float nextNoise (NoiseGenerator& generator, int colour, float velvetDensity, flo
 
     switch (colour)
     {
-        case 0: n = 0.57f * w; break;
-        case 1: n = 1.6f * pinkValue; break;
-        case 2: n = 5.6f * generator.brown; break;
-        case 3: n = 2.9f * (pinkValue - generator.previousPink); break;
-        case 4: n = 0.4f * (w - generator.previousWhite); break;
-        case 5: n = 0.22f * (w - generator.previousWhite) + 0.55f * pinkValue + 3.6f * generator.brown; break;
+        case 0:
+            n = 0.57f * w;
+            break;
+        case 1:
+            n = 1.6f * pinkValue;
+            break;
+        case 2:
+            n = 5.6f * generator.brown;
+            break;
+        case 3:
+            n = 2.9f * (pinkValue - generator.previousPink);
+            break;
+        case 4:
+            n = 0.4f * (w - generator.previousWhite);
+            break;
+        case 5:
+            n = 0.22f * (w - generator.previousWhite) + 0.55f * pinkValue + 3.6f * generator.brown;
+            break;
         case 6:
         {
             generator.seed = xorshiftStep (generator.seed);
@@ -75,7 +87,8 @@ float nextNoise (NoiseGenerator& generator, int colour, float velvetDensity, flo
 
             break;
         }
-        default: break;
+        default:
+            break;
     }
 
     generator.previousPink = pinkValue;
@@ -111,10 +124,14 @@ float filterOutput (StateVariableFilter& filter, int type, float in) noexcept
 
     switch (type)
     {
-        case 0: return out.low;
-        case 1: return 1.8f * filter.k * out.band;
-        case 2: return in - filter.k * out.band - out.low;
-        default: return 0.0f;
+        case 0:
+            return out.low;
+        case 1:
+            return 1.8f * filter.k * out.band;
+        case 2:
+            return in - filter.k * out.band - out.low;
+        default:
+            return 0.0f;
     }
 }
 } // namespace

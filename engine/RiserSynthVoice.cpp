@@ -2,10 +2,10 @@
 
 #include "RiserSound.h"
 
-RiserSynthVoice::RiserSynthVoice (RiserShared& sharedState)
-    : shared (&sharedState),
-      // Each voice starts its seeds from its own address, so two voices never share noise.
-      seedCounter ((std::uint32_t) reinterpret_cast<std::uintptr_t> (this))
+RiserSynthVoice::RiserSynthVoice (RiserShared& sharedState) :
+    shared (&sharedState),
+    // Each voice starts its seeds from its own address, so two voices never share noise.
+    seedCounter ((std::uint32_t) reinterpret_cast<std::uintptr_t> (this))
 {
 }
 

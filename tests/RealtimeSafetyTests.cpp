@@ -63,7 +63,8 @@ namespace Ids = ParameterIds;
 class CountingHost
 {
 public:
-    CountingHost() : host (48000.0, 512) { buffer.setSize (2, 512); }
+    CountingHost() :
+        host (48000.0, 512) { buffer.setSize (2, 512); }
 
     void processBlock()
     {

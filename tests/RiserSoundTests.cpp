@@ -8,7 +8,6 @@
 
 #include <optional>
 
-
 namespace
 {
 namespace Ids = ParameterIds;
@@ -75,8 +74,7 @@ TEST (RiserSound, SevenNoiseColoursTellApartBySpectralSlope)
         double low, high, kurtosis;
     };
 
-    const auto measure = [] (int colour)
-    {
+    const auto measure = [] (int colour) {
         ProcessorHarness host;
         setPlainNoise (host, colour);
         const auto out = renderHeldNote (host, 60, 0.2, 3.0);
@@ -177,7 +175,6 @@ TEST_P (RiserPitch, StartsAtThePlayedNoteAndReachesTheTarget)
     EXPECT_NEAR (measured (start), hz (row.startPitch), 0.0145 * hz (row.startPitch));
     EXPECT_NEAR (measured (top), hz (row.topPitch), 0.0145 * hz (row.topPitch));
 }
-
 
 INSTANTIATE_TEST_SUITE_P (
     RiserSound,
@@ -296,8 +293,7 @@ TEST (RiserSound, MonoBufferGetsTheMeanOfBothSides)
     shared.settings.width = 1.0f;
     std::optional<RiserSynthVoice> voice;
 
-    const auto renderInto = [&] (juce::AudioBuffer<float>& buffer)
-    {
+    const auto renderInto = [&] (juce::AudioBuffer<float>& buffer) {
         voice.emplace (shared);
         voice->setCurrentPlaybackSampleRate (48000.0);
         voice->startNote (60, 1.0f, nullptr, 8192);
@@ -341,21 +337,15 @@ TEST (RiserSound, ExtremeSettingsStayFiniteAndWithinRange)
 {
     const ExtremeSettings extremes[] = {
         { "all high",
-          { { Ids::tone, 1.0f }, { Ids::rough, 1.0f }, { Ids::cutoff, 20000.0f }, { Ids::resonance, 1.0f }, { Ids::tracking, 2.0f },
-            { Ids::curve, 1.0f }, { Ids::swell, 1.0f }, { Ids::swirl, 1.0f }, { Ids::width, 1.0f }, { Ids::release, 0.01f },
-            { Ids::octaves, 5.0f }, { Ids::direction, (float) up }, { Ids::gain, 6.0f }, { Ids::hall, 1.0f } },
+          { { Ids::tone, 1.0f }, { Ids::rough, 1.0f }, { Ids::cutoff, 20000.0f }, { Ids::resonance, 1.0f }, { Ids::tracking, 2.0f }, { Ids::curve, 1.0f }, { Ids::swell, 1.0f }, { Ids::swirl, 1.0f }, { Ids::width, 1.0f }, { Ids::release, 0.01f }, { Ids::octaves, 5.0f }, { Ids::direction, (float) up }, { Ids::gain, 6.0f }, { Ids::hall, 1.0f } },
           16383,
           false },
         { "all low",
-          { { Ids::tone, 0.0f }, { Ids::rough, 0.0f }, { Ids::cutoff, 20.0f }, { Ids::resonance, 0.0f }, { Ids::tracking, 0.0f },
-            { Ids::curve, -1.0f }, { Ids::swell, 0.0f }, { Ids::swirl, 0.0f }, { Ids::width, 0.0f }, { Ids::release, 6.0f },
-            { Ids::octaves, 5.0f }, { Ids::direction, (float) down }, { Ids::gain, -24.0f }, { Ids::hall, 0.0f } },
+          { { Ids::tone, 0.0f }, { Ids::rough, 0.0f }, { Ids::cutoff, 20.0f }, { Ids::resonance, 0.0f }, { Ids::tracking, 0.0f }, { Ids::curve, -1.0f }, { Ids::swell, 0.0f }, { Ids::swirl, 0.0f }, { Ids::width, 0.0f }, { Ids::release, 6.0f }, { Ids::octaves, 5.0f }, { Ids::direction, (float) down }, { Ids::gain, -24.0f }, { Ids::hall, 0.0f } },
           0,
           true },
         { "ringing comb, sharp filter, fixed high target, up and back",
-          { { Ids::tone, 1.0f }, { Ids::rough, 0.002f }, { Ids::cutoff, 20.0f }, { Ids::resonance, 1.0f }, { Ids::tracking, 2.0f },
-            { Ids::targetMode, 1.0f }, { Ids::target, 84.0f }, { Ids::direction, 2.0f }, { Ids::play, (float) hold },
-            { Ids::curveMode, 1.0f }, { Ids::gain, 6.0f }, { Ids::hall, 1.0f } },
+          { { Ids::tone, 1.0f }, { Ids::rough, 0.002f }, { Ids::cutoff, 20.0f }, { Ids::resonance, 1.0f }, { Ids::tracking, 2.0f }, { Ids::targetMode, 1.0f }, { Ids::target, 84.0f }, { Ids::direction, 2.0f }, { Ids::play, (float) hold }, { Ids::curveMode, 1.0f }, { Ids::gain, 6.0f }, { Ids::hall, 1.0f } },
           0,
           true },
     };

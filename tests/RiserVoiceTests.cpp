@@ -204,8 +204,7 @@ TEST (RiserVoice, VelocityGivesGainFromPointThreeFiveToOne)
     }
 
     // Heard through the processor: the softest note (MIDI velocity 1) plays at about 0.355 of the loudest.
-    const auto rmsAtVelocity = [] (float velocity)
-    {
+    const auto rmsAtVelocity = [] (float velocity) {
         ProcessorHarness host;
         host.setParameter (Ids::gain, -24.0f); // keeps the output stage's tanh nearly linear
         host.setParameter (Ids::hall, 0.0f);
