@@ -167,9 +167,14 @@ TEST_P (RiserPitch, StartsAtThePlayedNoteAndReachesTheTarget)
     host.render (0.5);
     const auto start = host.render (1.4);
     host.render (2.3);
-    const auto top = host.render (0.6);
+    const auto top = host.render (1.4);
 
-    const auto measured = [&] (const juce::AudioBuffer<float>& b) { return AudioAnalysis::pitchByAutocorrelation (b.getReadPointer (0), b.getNumSamples(), host.rate, 40.0, 2000.0); };
+    // Both sides carry the same comb pitch in independent noise; their sum halves the scatter.
+    const auto measured = [&] (juce::AudioBuffer<float> b)
+    {
+        b.addFrom (0, 0, b, 1, 0, b.getNumSamples());
+        return AudioAnalysis::pitchByAutocorrelation (b.getReadPointer (0), b.getNumSamples(), host.rate, 40.0, 2000.0);
+    };
 
     // Within a quarter of a semitone.
     EXPECT_NEAR (measured (start), hz (row.startPitch), 0.0145 * hz (row.startPitch));
