@@ -2,6 +2,8 @@
 
 #include "LengthTable.h"
 #include "ParameterIds.h"
+#include "RiserSound.h"
+#include "RiserSynthVoice.h"
 
 #include <cmath>
 
@@ -11,6 +13,10 @@ TolvaquenProcessor::TolvaquenProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "TOLVAQUEN", createLayout())
 {
+    for (int i = 0; i < 8; ++i)
+        synth.addVoice (std::make_unique<RiserSynthVoice> (riserShared).release());
+
+    synth.addSound (std::make_unique<RiserSound>().release());
     synth.setNoteStealingEnabled (true);
     setDrawnCurve (DrawnCurve {});
 }
@@ -205,7 +211,33 @@ void TolvaquenProcessor::syncFromParameters()
 
 void TolvaquenProcessor::publishDisplayState()
 {
-    displayProgress.exchange (-1.0f);
+    const RiserSynthVoice* shown = nullptr;
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        const auto* voice = dynamic_cast<const RiserSynthVoice*> (synth.getVoice (i));
+
+        if (voice == nullptr || voice->getEngine().state == VoiceState::idle)
+            continue;
+
+        if (shown == nullptr || voice->getNoteStamp() > shown->getNoteStamp())
+            shown = voice;
+    }
+
+    if (shown == nullptr)
+    {
+        displayProgress.exchange (-1.0f);
+        return;
+    }
+
+    const auto& engine = shown->getEngine();
+
+    displayNote.exchange ((float) engine.playedNote);
+    displayTarget.exchange ((float) engine.getTargetNote());
+    displayUpAndBack.exchange (engine.upAndBack);
+    displayReturning.exchange (engine.returning);
+    displayProgress.exchange (engine.state == VoiceState::release ? 2.0f + std::max (0.0f, engine.progress)
+                                                                  : engine.progress);
 }
 
 float TolvaquenProcessor::readGainFactor() const
