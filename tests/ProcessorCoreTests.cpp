@@ -1,19 +1,10 @@
+#include "ProcessorHarness.h"
 #include "engine/ParameterIds.h"
-#include "engine/TolvaquenProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// A host play head whose answers a test sets directly.
-class FakePlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
-
-    juce::Optional<PositionInfo> position;
-};
-
 juce::AudioPlayHead::PositionInfo positionWith (juce::Optional<double> bpm, juce::Optional<juce::AudioPlayHead::TimeSignature> signature)
 {
     juce::AudioPlayHead::PositionInfo info;
@@ -52,7 +43,7 @@ protected:
     }
 
     TolvaquenProcessor processor;
-    FakePlayHead playHead;
+    TestPlayHead playHead;
 };
 
 using Signature = juce::AudioPlayHead::TimeSignature;
@@ -225,4 +216,55 @@ TEST_F (ProcessorCoreTest, HandedCurveIsNormalised)
     EXPECT_EQ (stored.count, 32);
     EXPECT_EQ (stored.x[31], 1.0f);
     EXPECT_EQ (stored.y[5], 1.0f);
+}
+
+TEST (ProcessorOutput, GainScalesBeforeTheSaturationAndRampsBetweenBlocks)
+{
+    ProcessorHarness host (48000.0, 480);
+    host.setParameter (ParameterIds::hall, 0.0f);
+    host.setParameter (ParameterIds::swell, 0.0f);
+    host.setParameter (ParameterIds::length, 20.0f);
+    host.noteOn (60);
+    host.render (0.5);
+
+    const auto rms = [&host] (double seconds)
+    {
+        const auto out = host.render (seconds);
+        return out.getRMSLevel (0, 0, out.getNumSamples());
+    };
+
+    const auto atUnity = rms (0.2);
+    host.setParameter (ParameterIds::gain, -24.0f);
+
+    // The ramp lasts floor(0.02 * 48000) = 960 samples; the level after it is about 0.0631 of
+    // the unity level, since tanh is nearly linear at these amplitudes.
+    host.render (0.02);
+    const auto atMinus24 = rms (0.2);
+    EXPECT_NEAR (atMinus24 / atUnity, 0.0631f, 0.02f);
+
+    host.setParameter (ParameterIds::gain, 6.0f);
+    const auto loud = host.render (0.3);
+
+    for (int c = 0; c < loud.getNumChannels(); ++c)
+        for (int i = 0; i < loud.getNumSamples(); ++i)
+            ASSERT_LT (std::abs (loud.getSample (c, i)), 1.0f);
+}
+
+TEST (ProcessorOutput, PreparingAgainAtTheSameRateKeepsVoicesAndReleasesScreenKeys)
+{
+    ProcessorHarness host (48000.0, 480);
+    host.noteOn (60);
+    host.render (0.1);
+    host.processor.keyboardState.noteOn (1, 64, 1.0f);
+    EXPECT_TRUE (host.processor.keyboardState.isNoteOn (1, 64));
+
+    host.prepare (48000.0, 480);
+    EXPECT_FALSE (host.processor.keyboardState.isNoteOn (1, 64));
+
+    host.render (0.05);
+    EXPECT_GE (host.processor.displayProgress.load(), 0.0f);
+
+    host.prepare (44100.0, 480);
+    host.render (0.01);
+    EXPECT_EQ (host.processor.displayProgress.load(), -1.0f);
 }
