@@ -12,4 +12,5 @@ $SUDO apt-get install -y --no-install-recommends \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
     libxrandr-dev libxcursor-dev libgl-dev \
     googletest libgtest-dev libbenchmark-dev \
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core \
+    libjack-jackd2-dev jackd2 jack-capture xdotool

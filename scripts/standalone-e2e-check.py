@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""Helpers for standalone-e2e.sh: writes and reads the stand-alone program's settings file and
+measures what was recorded from its JACK outputs. Standard library only."""
+
+import argparse
+import array
+import math
+import struct
+import sys
+import xml.etree.ElementTree as ET
+
+# JUCE's juce::MemoryBlock::toBase64Encoding: "<size>.<chars>", six bits per character taken
+# least significant bit first, with its own alphabet.
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+STATE_MAGIC = b"VC2!"
+SILENCE = 1.0e-4
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def juce_base64_encode(data):
+    value = int.from_bytes(data, "little")
+    chars = (len(data) * 8 + 5) // 6
+    return "%d.%s" % (len(data), "".join(JUCE_BASE64[(value >> (6 * i)) & 63] for i in range(chars)))
+
+
+def juce_base64_decode(text):
+    size_text, _, chars = text.partition(".")
+    size = int(size_text)
+    value = 0
+    for i, c in enumerate(chars):
+        value |= JUCE_BASE64.index(c) << (6 * i)
+    return (value & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
+
+
+def state_to_xml(block):
+    if len(block) < 9 or block[:4] != STATE_MAGIC:
+        fail("filterState is not a binary XML block")
+    length = struct.unpack_from("<I", block, 4)[0]
+    if length != len(block) - 9 or block[-1] != 0:
+        fail("filterState's length field %d does not match its %d bytes" % (length, len(block)))
+    text = block[8:8 + length].decode("utf-8")
+    if "\n" in text:
+        fail("filterState's XML is not on one line")
+    return ET.fromstring(text)
+
+
+def xml_to_state(root):
+    text = ('<?xml version="1.0" encoding="UTF-8"?> ' + ET.tostring(root, encoding="unicode")).encode()
+    return STATE_MAGIC + struct.pack("<I", len(text)) + text + b"\0"
+
+
+def read_settings(path):
+    values = {}
+    for element in ET.parse(path).getroot().iter("VALUE"):
+        children = list(element)
+        values[element.get("name")] = children[0] if children else element.get("val", "")
+    return values
+
+
+def read_state(path):
+    settings = read_settings(path)
+    if "filterState" not in settings:
+        fail("%s holds no filterState" % path)
+    root = state_to_xml(juce_base64_decode(settings["filterState"]))
+    if root.tag != "TOLVAQUEN":
+        fail("the saved state's root is %s" % root.tag)
+    return root
+
+
+def parameter_values(root):
+    return {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
+
+
+def parse_assignments(items):
+    result = {}
+    for item in items:
+        key, _, value = item.partition("=")
+        result[key] = value
+    return result
+
+
+def cmd_write_settings(args):
+    root = ET.Element("PROPERTIES")
+    setup = ET.SubElement(ET.SubElement(root, "VALUE", name="audioSetup"), "DEVICESETUP")
+    setup.set("deviceType", "JACK")
+    setup.set("audioOutputDeviceName", args.output_device)
+    setup.set("audioInputDeviceName", "")
+    setup.set("audioDeviceRate", "48000.0")
+    setup.set("audioDeviceOutChans", "11")
+
+    if args.state_from:
+        state = read_state(args.state_from)
+        changes = parse_assignments(args.set)
+        for param in state.iter("PARAM"):
+            if param.get("id") in changes:
+                param.set("value", changes.pop(param.get("id")))
+        if "drawnCurve" in changes:
+            state.set("drawnCurve", changes.pop("drawnCurve"))
+        if changes:
+            fail("the saved state has no parameter " + ", ".join(changes))
+        filter_state = ET.SubElement(root, "VALUE", name="filterState")
+        filter_state.set("val", juce_base64_encode(xml_to_state(state)))
+
+    ET.ElementTree(root).write(args.settings, encoding="UTF-8", xml_declaration=True)
+
+
+def cmd_check_settings(args):
+    settings = read_settings(args.settings)
+    setup = settings.get("audioSetup")
+    if not isinstance(setup, ET.Element) or setup.get("deviceType") != "JACK":
+        fail("the settings file lost the JACK device set-up")
+
+    state = read_state(args.settings)
+    values = parameter_values(state)
+    if len(values) != 22:
+        fail("the saved state holds %d parameters, not 22" % len(values))
+
+    expected = parse_assignments(args.expect)
+    curve = expected.pop("drawnCurve", None)
+    if curve is not None and state.get("drawnCurve") != curve:
+        fail("drawnCurve is %r, expected %r" % (state.get("drawnCurve"), curve))
+    for key, value in expected.items():
+        if key not in values or abs(values[key] - float(value)) > 1.0e-6:
+            fail("parameter %s is %s, expected %s" % (key, values.get(key), value))
+    print("settings: JACK set-up kept, state holds " +
+          ", ".join("%s=%g" % (k, values[k]) for k in sorted(expected)) +
+          ("" if curve is None else ", drawnCurve=" + curve))
+
+
+def read_float_wav(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail("%s is not a WAV file" % path)
+    pos, fmt, samples = 12, None, None
+    while pos + 8 <= len(data):
+        chunk, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
+        body = data[pos + 8:pos + 8 + size]
+        if chunk == b"fmt ":
+            tag, channels, rate = struct.unpack_from("<HHI", body)
+            bits = struct.unpack_from("<H", body, 14)[0]
+            if tag == 0xFFFE:
+                tag = struct.unpack_from("<H", body, 24)[0]
+            fmt = (tag, channels, rate, bits)
+        elif chunk == b"data":
+            samples = array.array("f")
+            samples.frombytes(body[:len(body) - len(body) % 4])
+        pos += 8 + size + (size & 1)
+    if fmt is None or samples is None or fmt[0] != 3 or fmt[3] != 32:
+        fail("%s is not a 32-bit float WAV file" % path)
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return fmt[1], fmt[2], samples
+
+
+def db(value):
+    return 20.0 * math.log10(value) if value > 0.0 else -math.inf
+
+
+def cmd_check_audio(args):
+    channels, rate, samples = read_float_wav(args.wav)
+    frames = len(samples) // channels
+    with open(args.tme) as f:
+        start = float(f.readline().split()[0])
+
+    bad = sum(1 for x in samples if not math.isfinite(x))
+    if bad:
+        fail("%d samples are not finite" % bad)
+    peak = max((abs(x) for x in samples), default=0.0)
+    print("recording: %d channels, %d Hz, %.2f s, peak %.1f dBFS" % (channels, rate, frames / rate, db(peak)))
+    if peak > 1.0:
+        fail("samples exceed full scale")
+
+    def frame_level(i):
+        return max(abs(samples[i * channels + c]) for c in range(channels))
+
+    def rms(t0, t1):
+        a, b = max(0, int(t0 * rate)), min(frames, int(t1 * rate))
+        if b <= a:
+            return 0.0
+        total = sum(samples[i] * samples[i] for i in range(a * channels, b * channels))
+        return math.sqrt(total / ((b - a) * channels))
+
+    def loudest_window(t0, t1, width=0.05):
+        t, level = t0, 0.0
+        while t < t1:
+            level = max(level, rms(t, min(t + width, t1)))
+            t += width
+        return level
+
+    def quietest_window(t0, t1, width=0.1):
+        t, level = t0, math.inf
+        while t + width <= t1:
+            level = min(level, rms(t, t + width))
+            t += width
+        return level
+
+    risers = []
+    for spec in args.riser:
+        press, length, release, tail, quiet_db = (float(v) for v in spec.split(","))
+        risers.append((press - start, length, release, tail, quiet_db))
+
+    first = risers[0][0]
+    before = max((frame_level(i) for i in range(0, max(0, int((first - 0.2) * rate)))), default=0.0)
+    print("before the first note: peak %.1f dBFS" % db(before))
+    if before > SILENCE:
+        fail("the program sounds before any note is played")
+
+    for n, (press, length, release, tail, quiet_db) in enumerate(risers):
+        end_of_view = risers[n + 1][0] - 0.2 if n + 1 < len(risers) else frames / rate
+        onset = next((i / rate for i in range(max(0, int((press - 0.2) * rate)), int(end_of_view * rate))
+                      if frame_level(i) > SILENCE), None)
+        if onset is None:
+            fail("riser %d: no sound after the note was played at %.2f s" % (n + 1, press))
+        print("riser %d: note played at %.2f s, sound from %.2f s" % (n + 1, press, onset))
+        if onset > press + 0.5:
+            fail("riser %d: the sound starts %.2f s after the note" % (n + 1, onset - press))
+
+        rising = rms(onset, onset + length)
+        weakest = quietest_window(onset + 0.1, onset + length - 0.05)
+        print("  while rising (%.2f s): %.1f dBFS, weakest 100 ms %.1f dBFS" % (length, db(rising), db(weakest)))
+        if weakest < 10 ** (-60 / 20):
+            fail("riser %d: not sounding throughout its %.2f s" % (n + 1, length))
+
+        quiet_from = onset + length + release + tail
+        if end_of_view - quiet_from < 0.3:
+            fail("riser %d: the recording ends before its tail has died away" % (n + 1))
+        after = loudest_window(quiet_from, end_of_view)
+        print("  from %.2f s (after release and tail) to %.2f s: loudest 50 ms %.1f dBFS (limit %.0f)"
+              % (quiet_from, end_of_view, db(after), quiet_db))
+        if db(after) > quiet_db:
+            fail("riser %d: still sounding after its release" % (n + 1))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+
+    write = sub.add_parser("write-settings")
+    write.add_argument("settings")
+    write.add_argument("--output-device", default="system")
+    write.add_argument("--state-from", help="settings file whose saved state is taken and changed")
+    write.add_argument("--set", action="append", default=[], metavar="ID=VALUE")
+    write.set_defaults(run=cmd_write_settings)
+
+    check = sub.add_parser("check-settings")
+    check.add_argument("settings")
+    check.add_argument("--expect", action="append", default=[], metavar="ID=VALUE")
+    check.set_defaults(run=cmd_check_settings)
+
+    audio = sub.add_parser("check-audio")
+    audio.add_argument("wav")
+    audio.add_argument("tme", help="jack_capture's time stamp of the first recorded sample")
+    audio.add_argument("--riser", action="append", required=True,
+                       metavar="PRESS_EPOCH,LENGTH,RELEASE,TAIL,QUIET_DBFS")
+    audio.set_defaults(run=cmd_check_audio)
+
+    args = parser.parse_args()
+    args.run(args)
+
+
+if __name__ == "__main__":
+    main()

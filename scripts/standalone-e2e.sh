@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Plays the stand-alone program as a user would: a private JACK server with its dummy driver as
+# the sound card, the program under Xvfb, notes played with the mouse on its on-screen keyboard
+# and on the computer keyboard, its output recorded from JACK and measured; then the state that
+# its settings file keeps across restarts.
+#
+#   scripts/standalone-e2e.sh <build-dir>
+#
+# Needs jackd, jack_capture, Xvfb, xdotool, xwininfo and python3 (scripts/install-packages.sh).
+# E2E_KEEP=1 keeps the working folder (recordings, screenshots, logs) after a pass as well.
+set -euo pipefail
+
+BUILD_DIR=${1:?usage: standalone-e2e.sh <build-dir>}
+HERE=$(cd "$(dirname "$0")" && pwd)
+CHECK="python3 $HERE/standalone-e2e-check.py"
+
+APP=""
+for config in Release RelWithDebInfo MinSizeRel Debug; do
+    candidate=$BUILD_DIR/Tolvaquen_artefacts/$config/Standalone/Tolvaquen
+    if [ -x "$candidate" ]; then APP=$candidate; break; fi
+done
+[ -n "$APP" ] || { echo "FAIL: no stand-alone program under $BUILD_DIR/Tolvaquen_artefacts"; exit 1; }
+
+for tool in jackd jack_wait jack_lsp jack_capture Xvfb xdotool xwininfo python3; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-packages.sh)"; exit 1; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tolvaquen-e2e.XXXXXX")
+PIDS=()
+PASSED=0
+
+cleanup() {
+    local pid
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${PIDS[i]}
+        if kill -0 "$pid" 2> /dev/null; then
+            kill "$pid" 2> /dev/null || true
+            timeout 5 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2> /dev/null || true
+        fi
+    done
+    if [ "$PASSED" = 1 ] && [ "${E2E_KEEP:-0}" != 1 ]; then
+        rm -rf "$WORK"
+    else
+        echo "working folder kept: $WORK"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+log() { echo "[$(date +%T)] $*"; }
+
+# A private JACK server, so parallel runs and a user's own server never meet.
+export JACK_DEFAULT_SERVER=tolvaquen-e2e-$$
+export JACK_NO_AUDIO_RESERVATION=1
+# Client timeout well above a block: a loaded machine must not get the program thrown out.
+jackd --no-realtime --timeout 4000 -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
+PIDS+=($!)
+timeout 20 jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK did not start"; cat "$WORK/jackd.log"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 "$WORK/display")
+
+# The program's settings file is ~/.config/Tolvaquen.settings.
+export HOME=$WORK/home
+SETTINGS=$HOME/.config/Tolvaquen.settings
+mkdir -p "$HOME/.config"
+
+APP_PID=""
+WIN=""
+CONTENT_X=0
+CONTENT_Y=0
+CLOSE_X=0
+CLOSE_Y=0
+
+start_program() {
+    local name=$1
+    "$APP" > "$WORK/$name.log" 2>&1 &
+    APP_PID=$!
+    PIDS+=("$APP_PID")
+
+    WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tolvaquen$' | head -n 1) \
+        || { echo "FAIL: $name: the window did not appear"; exit 1; }
+    timeout 20 bash -c 'until jack_lsp | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done' \
+        || { echo "FAIL: $name: the program did not open its JACK outputs"; jack_lsp; exit 1; }
+
+    # Without a window manager the X window is JUCE's whole window: its own title bar, a border
+    # and the editor at its design size of 980 x 680.
+    local width height border title
+    width=$(xwininfo -id "$WIN" | awk '/^  Width:/ { print $2 }')
+    height=$(xwininfo -id "$WIN" | awk '/^  Height:/ { print $2 }')
+    border=$(( (width - 980) / 2 ))
+    title=$(( height - 2 * border - 680 ))
+    if [ "$border" -lt 0 ] || [ "$title" -lt 10 ] || [ "$title" -gt 60 ]; then
+        echo "FAIL: $name: unexpected window size ${width}x${height}"
+        exit 1
+    fi
+    CONTENT_X=$border
+    CONTENT_Y=$(( border + title ))
+    CLOSE_X=$(( width - border - 15 ))
+    CLOSE_Y=$(( border + title / 2 ))
+    log "$name: window ${width}x${height}, editor at ($CONTENT_X, $CONTENT_Y)"
+    sleep 0.5
+}
+
+# Closing the window is what a user does; JUCE's wrapper saves the state and the device set-up
+# only on that path, and the program must then end by itself.
+quit_program() {
+    local name=$1 rc=0
+    xdotool mousemove --window "$WIN" "$CLOSE_X" "$CLOSE_Y" click 1
+    timeout 20 tail --pid="$APP_PID" -f /dev/null || { echo "FAIL: $name: the program did not quit"; exit 1; }
+    wait "$APP_PID" || rc=$?
+    [ "$rc" = 0 ] || { echo "FAIL: $name: the program exited with $rc"; cat "$WORK/$name.log"; exit 1; }
+    log "$name: closed, exit code 0"
+}
+
+screenshot() {
+    timeout 10 import -window "$WIN" "$WORK/$1.png" 2> /dev/null || true
+}
+
+# The on-screen keyboard spans notes 24 to 96 with its 43 white keys across design units
+# (16, 482, 948, 184); a press low on a white key misses the black keys.
+key_position() {
+    local note=$1
+    local white=(0 0 1 1 2 3 3 4 4 5 5 6)
+    local index=$(( (note - 24) / 12 * 7 + ${white[note % 12]} ))
+    KEY_X=$(( CONTENT_X + 16 + (2 * index + 1) * 948 / 86 ))
+    KEY_Y=$(( CONTENT_Y + 482 + 184 * 85 / 100 ))
+}
+
+click_key() {
+    key_position "$1"
+    NOTE_TIME=$(date +%s.%N)
+    xdotool mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+}
+
+# JUCE's computer-key map plays from note 48 on the keys a w s e d f ...; the keyboard has
+# the focus once it has been clicked.
+press_computer_key() {
+    NOTE_TIME=$(date +%s.%N)
+    xdotool keydown "$1"
+    sleep 0.3
+    xdotool keyup "$1"
+}
+
+RECORDER_PID=""
+start_recording() {
+    jack_capture --daemon --timestamp --recording-time "$2" \
+        --port Tolvaquen:out_1 --port Tolvaquen:out_2 "$WORK/$1.wav" &
+    RECORDER_PID=$!
+    PIDS+=("$RECORDER_PID")
+    timeout 10 bash -c "until [ -s '$WORK/$1.wav.tme' ]; do sleep 0.05; done" \
+        || { echo "FAIL: the recorder did not start"; exit 1; }
+}
+
+finish_recording() {
+    timeout 30 tail --pid="$RECORDER_PID" -f /dev/null || { echo "FAIL: the recorder did not stop"; exit 1; }
+}
+
+START=$(date +%s)
+
+# First start: no saved state yet, the JACK device chosen in the settings file. One note
+# clicked on the on-screen keyboard plays the default riser (one bar at 120 BPM, 2 s, release
+# 0.4 s), and the hall's tail dies away afterwards.
+$CHECK write-settings "$SETTINGS"
+start_program first
+start_recording first 9.5
+sleep 0.6
+click_key 60
+RISER_A="$NOTE_TIME,2.0,0.4,4.5,-60"
+screenshot first
+finish_recording
+quit_program first
+$CHECK check-audio "$WORK/first.wav" "$WORK/first.wav.tme" --riser "$RISER_A"
+$CHECK check-settings "$SETTINGS" --expect tempo=120 --expect hall=0.3
+
+# Second start with a saved state changed in the settings file: twice the tempo makes the riser
+# 1 s long, no hall makes its end exact, and the drawn curve, written with whole numbers, comes
+# back normalised. A click and then a key on the computer keyboard each play one riser.
+CURVE_IN="0 0 0.5|0.25 0.75 -0.3|1 1 0"
+CURVE_OUT="0.00000 0.00000 0.5000|0.25000 0.75000 -0.3000|1.00000 1.00000 0.0000"
+$CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" \
+    --set tempo=240 --set hall=0 --set curveMode=1 --set noise=1 --set "drawnCurve=$CURVE_IN"
+start_program second
+screenshot second
+start_recording second 5.5
+sleep 0.6
+click_key 60
+RISER_B="$NOTE_TIME,1.0,0.4,0.25,-80"
+sleep 2.1
+press_computer_key a
+RISER_C="$NOTE_TIME,1.0,0.4,0.25,-80"
+finish_recording
+quit_program second
+$CHECK check-audio "$WORK/second.wav" "$WORK/second.wav.tme" --riser "$RISER_B" --riser "$RISER_C"
+EXPECT=(--expect tempo=240 --expect hall=0 --expect curveMode=1 --expect noise=1 --expect "drawnCurve=$CURVE_OUT")
+$CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
+cp "$SETTINGS" "$WORK/after-second.settings"
+
+# Third start: what the program saved itself comes back and is saved again unchanged.
+start_program third
+screenshot third
+quit_program third
+$CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
+grep -o 'name="filterState" val="[^"]*"' "$WORK/after-second.settings" > "$WORK/state-second"
+grep -o 'name="filterState" val="[^"]*"' "$SETTINGS" > "$WORK/state-third"
+cmp -s "$WORK/state-second" "$WORK/state-third" || { echo "FAIL: the saved state changed across a restart"; exit 1; }
+
+PASSED=1
+log "passed in $(( $(date +%s) - START )) s"
