@@ -164,15 +164,15 @@ START=$(date +%s)
 
 # First start: no saved state yet, the JACK device chosen in the settings file. One note
 # clicked on the on-screen keyboard plays the default riser (one bar at 120 BPM, 2 s, release
-# 0.4 s), and the hall's tail dies away afterwards.
+# 0.4 s), and the hall's tail (about 16 dB a second) has died away 3 s later.
 $CHECK write-settings "$SETTINGS"
 start_program first
-start_recording first 9.5
+start_recording first 8
 sleep 0.6
 click_key 60
-RISER_A="$NOTE_TIME,2.0,0.4,4.5,-60"
-screenshot first
+RISER_A="$NOTE_TIME,2.0,0.4,3.0,-70"
 finish_recording
+screenshot first
 quit_program first
 $CHECK check-audio "$WORK/first.wav" "$WORK/first.wav.tme" --riser "$RISER_A"
 $CHECK check-settings "$SETTINGS" --expect tempo=120 --expect hall=0.3
