@@ -200,41 +200,43 @@ def cmd_check_audio(args):
             t += width
         return level
 
-    risers = []
-    for spec in args.riser:
+    def check_quiet(number, t0, t1, quiet_db):
+        if t1 - t0 < 0.3:
+            fail("riser %d: still sounding after its release, or the recording ends too early" % number)
+        after = loudest_window(t0, t1)
+        print("  riser %d, from %.2f s (after release and tail) to %.2f s: loudest 50 ms %.1f dBFS (limit %.0f)"
+              % (number, t0, t1, db(after), quiet_db))
+        if db(after) > quiet_db:
+            fail("riser %d: still sounding after its release" % number)
+
+    # The wall clock of the key presses and the sample clock of the recording agree only
+    # roughly (a late block on a loaded machine delays the dummy driver), so each riser is found
+    # in the recording itself: its onset is the first sound after the previous riser's tail.
+    search_from, previous = 0.0, None
+    for n, spec in enumerate(args.riser, start=1):
         press, length, release, tail, quiet_db = (float(v) for v in spec.split(","))
-        risers.append((press - start, length, release, tail, quiet_db))
-
-    first = risers[0][0]
-    before = max((frame_level(i) for i in range(0, max(0, int((first - 0.2) * rate)))), default=0.0)
-    print("before the first note: peak %.1f dBFS" % db(before))
-    if before > SILENCE:
-        fail("the program sounds before any note is played")
-
-    for n, (press, length, release, tail, quiet_db) in enumerate(risers):
-        end_of_view = risers[n + 1][0] - 0.2 if n + 1 < len(risers) else frames / rate
-        onset = next((i / rate for i in range(max(0, int((press - 0.2) * rate)), int(end_of_view * rate))
-                      if frame_level(i) > SILENCE), None)
+        press -= start
+        onset = next((i / rate for i in range(int(search_from * rate), frames) if frame_level(i) > SILENCE), None)
         if onset is None:
-            fail("riser %d: no sound after the note was played at %.2f s" % (n + 1, press))
-        print("riser %d: note played at %.2f s, sound from %.2f s" % (n + 1, press, onset))
-        if onset > press + 0.5:
-            fail("riser %d: the sound starts %.2f s after the note" % (n + 1, onset - press))
+            fail("riser %d: no sound after the note was played at %.2f s" % (n, press))
+        print("riser %d: note played at %.2f s, sound from %.2f s" % (n, press, onset))
+        if onset < press - 0.25:
+            fail("riser %d: sound at %.2f s, before its note was played" % (n, onset) +
+                 ("" if previous is None else " (is riser %d still sounding?)" % (n - 1)))
+        if onset > press + 1.0:
+            fail("riser %d: the sound starts %.2f s after the note" % (n, onset - press))
+        if previous is not None:
+            check_quiet(n - 1, search_from, onset - 0.01, previous)
 
         rising = rms(onset, onset + length)
         weakest = quietest_window(onset + 0.1, onset + length - 0.05)
         print("  while rising (%.2f s): %.1f dBFS, weakest 100 ms %.1f dBFS" % (length, db(rising), db(weakest)))
         if weakest < 10 ** (-60 / 20):
-            fail("riser %d: not sounding throughout its %.2f s" % (n + 1, length))
+            fail("riser %d: not sounding throughout its %.2f s" % (n, length))
 
-        quiet_from = onset + length + release + tail
-        if end_of_view - quiet_from < 0.3:
-            fail("riser %d: the recording ends before its tail has died away" % (n + 1))
-        after = loudest_window(quiet_from, end_of_view)
-        print("  from %.2f s (after release and tail) to %.2f s: loudest 50 ms %.1f dBFS (limit %.0f)"
-              % (quiet_from, end_of_view, db(after), quiet_db))
-        if db(after) > quiet_db:
-            fail("riser %d: still sounding after its release" % (n + 1))
+        search_from, previous = onset + length + release + tail, quiet_db
+
+    check_quiet(len(args.riser), search_from, frames / rate, previous)
 
 
 def main():

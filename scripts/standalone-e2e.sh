@@ -52,8 +52,10 @@ log() { echo "[$(date +%T)] $*"; }
 # A private JACK server, so parallel runs and a user's own server never meet.
 export JACK_DEFAULT_SERVER=tolvaquen-e2e-$$
 export JACK_NO_AUDIO_RESERVATION=1
-# Client timeout well above a block: a loaded machine must not get the program thrown out.
-jackd --no-realtime --timeout 4000 -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
+# Synchronous mode waits for late clients instead of skipping them, so on a loaded machine
+# without real-time scheduling the recording still holds every block; the client timeout is
+# well above a block so that the program is not thrown out.
+jackd --no-realtime --sync --timeout 4000 -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
 PIDS+=($!)
 timeout 20 jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK did not start"; cat "$WORK/jackd.log"; exit 1; }
 
