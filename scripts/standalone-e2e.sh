@@ -12,7 +12,7 @@ set -euo pipefail
 
 BUILD_DIR=${1:?usage: standalone-e2e.sh <build-dir>}
 HERE=$(cd "$(dirname "$0")" && pwd)
-CHECK="python3 $HERE/standalone-e2e-check.py"
+CHECK="timeout 120 python3 $HERE/standalone-e2e-check.py"
 
 APP=""
 for config in Release RelWithDebInfo MinSizeRel Debug; do
@@ -48,6 +48,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 log() { echo "[$(date +%T)] $*"; }
+xdo() { timeout 10 xdotool "$@"; }
 
 # A private JACK server, so parallel runs and a user's own server never meet.
 export JACK_DEFAULT_SERVER=tolvaquen-e2e-$$
@@ -84,14 +85,14 @@ start_program() {
 
     WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tolvaquen$' | head -n 1) \
         || { echo "FAIL: $name: the window did not appear"; exit 1; }
-    timeout 20 bash -c 'until jack_lsp | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done' \
-        || { echo "FAIL: $name: the program did not open its JACK outputs"; jack_lsp; exit 1; }
+    timeout 20 bash -c 'until jack_lsp 2> /dev/null | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done' \
+        || { echo "FAIL: $name: the program did not open its JACK outputs"; timeout 5 jack_lsp || true; exit 1; }
 
     # Without a window manager the X window is JUCE's whole window: its own title bar, a border
     # and the editor at its design size of 980 x 680.
     local width height border title
-    width=$(xwininfo -id "$WIN" | awk '/^  Width:/ { print $2 }')
-    height=$(xwininfo -id "$WIN" | awk '/^  Height:/ { print $2 }')
+    width=$(timeout 10 xwininfo -id "$WIN" | awk '/^  Width:/ { print $2 }')
+    height=$(timeout 10 xwininfo -id "$WIN" | awk '/^  Height:/ { print $2 }')
     border=$(( (width - 980) / 2 ))
     title=$(( height - 2 * border - 680 ))
     if [ "$border" -lt 0 ] || [ "$title" -lt 10 ] || [ "$title" -gt 60 ]; then
@@ -110,7 +111,7 @@ start_program() {
 # only on that path, and the program must then end by itself.
 quit_program() {
     local name=$1 rc=0
-    xdotool mousemove --window "$WIN" "$CLOSE_X" "$CLOSE_Y" click 1
+    xdo mousemove --window "$WIN" "$CLOSE_X" "$CLOSE_Y" click 1
     timeout 20 tail --pid="$APP_PID" -f /dev/null || { echo "FAIL: $name: the program did not quit"; exit 1; }
     wait "$APP_PID" || rc=$?
     [ "$rc" = 0 ] || { echo "FAIL: $name: the program exited with $rc"; cat "$WORK/$name.log"; exit 1; }
@@ -134,18 +135,18 @@ key_position() {
 click_key() {
     key_position "$1"
     NOTE_TIME=$(date +%s.%N)
-    xdotool mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
+    xdo mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
     sleep 0.3
-    xdotool mouseup 1
+    xdo mouseup 1
 }
 
 # JUCE's computer-key map plays from note 48 on the keys a w s e d f ...; the keyboard has
 # the focus once it has been clicked.
 press_computer_key() {
     NOTE_TIME=$(date +%s.%N)
-    xdotool keydown "$1"
+    xdo keydown "$1"
     sleep 0.3
-    xdotool keyup "$1"
+    xdo keyup "$1"
 }
 
 RECORDER_PID=""
