@@ -14,7 +14,12 @@ import xml.etree.ElementTree as ET
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 
 STATE_MAGIC = b"VC2!"
-SILENCE = 1.0e-4
+
+SILENCE = 1.0e-4      # a sample above this counts as sound
+SOUNDING_DB = -60     # every 100 ms of a rise is louder than this
+ENDED_DB = -70        # a riser has ended once its 50 ms levels stay below this
+WINDOW = 0.05
+QUIET_STRETCH = 0.3
 
 
 def fail(message):
@@ -165,8 +170,6 @@ def db(value):
 def cmd_check_audio(args):
     channels, rate, samples = read_float_wav(args.wav)
     frames = len(samples) // channels
-    with open(args.tme) as f:
-        start = float(f.readline().split()[0])
 
     bad = sum(1 for x in samples if not math.isfinite(x))
     if bad:
@@ -176,9 +179,6 @@ def cmd_check_audio(args):
     if peak > 1.0:
         fail("samples exceed full scale")
 
-    def frame_level(i):
-        return max(abs(samples[i * channels + c]) for c in range(channels))
-
     def rms(t0, t1):
         a, b = max(0, int(t0 * rate)), min(frames, int(t1 * rate))
         if b <= a:
@@ -186,11 +186,22 @@ def cmd_check_audio(args):
         total = sum(samples[i] * samples[i] for i in range(a * channels, b * channels))
         return math.sqrt(total / ((b - a) * channels))
 
-    def loudest_window(t0, t1, width=0.05):
+    def first_sound(t0):
+        # Starts within the 50 ms before the first window above the end level, so that the last
+        # faint samples of a release are not taken for the next note.
+        t = t0
+        while t + WINDOW <= frames / rate and rms(t, t + WINDOW) <= 10 ** (ENDED_DB / 20):
+            t += WINDOW
+        if t + WINDOW > frames / rate:
+            return None
+        start = int(max(t0, t - WINDOW) * rate) * channels
+        return next((i // channels / rate for i in range(start, len(samples)) if abs(samples[i]) > SILENCE), None)
+
+    def loudest_window(t0, t1):
         t, level = t0, 0.0
         while t < t1:
-            level = max(level, rms(t, min(t + width, t1)))
-            t += width
+            level = max(level, rms(t, min(t + WINDOW, t1)))
+            t += WINDOW
         return level
 
     def quietest_window(t0, t1, width=0.1):
@@ -200,43 +211,50 @@ def cmd_check_audio(args):
             t += width
         return level
 
-    def check_quiet(number, t0, t1, quiet_db):
-        if t1 - t0 < 0.3:
-            fail("riser %d: still sounding after its release, or the recording ends too early" % number)
-        after = loudest_window(t0, t1)
-        print("  riser %d, from %.2f s (after release and tail) to %.2f s: loudest 50 ms %.1f dBFS (limit %.0f)"
-              % (number, t0, t1, db(after), quiet_db))
-        if db(after) > quiet_db:
-            fail("riser %d: still sounding after its release" % number)
+    def end_of_sound(t0, level):
+        # The end of the last 50 ms above the level that is followed by at least 0.3 s below it.
+        t, end = t0, t0
+        while t + WINDOW <= frames / rate:
+            if rms(t, t + WINDOW) > level:
+                end = t + WINDOW
+            elif t + WINDOW - end >= QUIET_STRETCH:
+                return end
+            t += WINDOW
+        return None
 
-    # The wall clock of the key presses and the sample clock of the recording agree only
-    # roughly (a late block on a loaded machine delays the dummy driver), so each riser is found
-    # in the recording itself: its onset is the first sound after the previous riser's tail.
-    search_from, previous = 0.0, None
+    # The wall clock of the key presses and the sample clock of the recording agree only roughly
+    # (on a loaded machine the dummy driver falls behind), so the risers are found in the
+    # recording itself: each starts with the first sound after the previous one has ended.
+    ended = 0.0
     for n, spec in enumerate(args.riser, start=1):
-        press, length, release, tail, quiet_db = (float(v) for v in spec.split(","))
-        press -= start
-        onset = next((i / rate for i in range(int(search_from * rate), frames) if frame_level(i) > SILENCE), None)
+        length, release, tail = (float(v) for v in spec.split(","))
+        onset = first_sound(ended)
         if onset is None:
-            fail("riser %d: no sound after the note was played at %.2f s" % (n, press))
-        print("riser %d: note played at %.2f s, sound from %.2f s" % (n, press, onset))
-        if onset < press - 0.25:
-            fail("riser %d: sound at %.2f s, before its note was played" % (n, onset) +
-                 ("" if previous is None else " (is riser %d still sounding?)" % (n - 1)))
-        if onset > press + 1.0:
-            fail("riser %d: the sound starts %.2f s after the note" % (n, onset - press))
-        if previous is not None:
-            check_quiet(n - 1, search_from, onset - 0.01, previous)
+            fail("riser %d: no sound" % n)
+        if n == 1 and onset < 0.2:
+            fail("sound at %.2f s, before any note was played" % onset)
 
         rising = rms(onset, onset + length)
         weakest = quietest_window(onset + 0.1, onset + length - 0.05)
-        print("  while rising (%.2f s): %.1f dBFS, weakest 100 ms %.1f dBFS" % (length, db(rising), db(weakest)))
-        if weakest < 10 ** (-60 / 20):
+        print("riser %d: sound from %.2f s, %.1f dBFS while rising for %.2f s, weakest 100 ms %.1f dBFS"
+              % (n, onset, db(rising), length, db(weakest)))
+        if weakest < 10 ** (SOUNDING_DB / 20):
             fail("riser %d: not sounding throughout its %.2f s" % (n, length))
 
-        search_from, previous = onset + length + release + tail, quiet_db
+        end = end_of_sound(onset + length, 10 ** (ENDED_DB / 20))
+        if end is None:
+            fail("riser %d: still sounding when the recording ends" % n)
+        print("  below %d dBFS from %.2f s on, %.2f s after its onset (at most %.2f s: rise %.2f, release %.2f, tail %.2f)"
+              % (ENDED_DB, end, end - onset, length + release + tail, length, release, tail))
+        if end - onset > length + release + tail:
+            fail("riser %d: sounds %.2f s longer than its rise, release and tail"
+                 % (n, end - onset - (length + release + tail)))
+        ended = end
 
-    check_quiet(len(args.riser), search_from, frames / rate, previous)
+    after = loudest_window(ended + QUIET_STRETCH, frames / rate)
+    print("from %.2f s to the end: loudest 50 ms %.1f dBFS" % (ended + QUIET_STRETCH, db(after)))
+    if after > 10 ** (ENDED_DB / 20):
+        fail("sound after the last riser")
 
 
 def main():
@@ -257,9 +275,9 @@ def main():
 
     audio = sub.add_parser("check-audio")
     audio.add_argument("wav")
-    audio.add_argument("tme", help="jack_capture's time stamp of the first recorded sample")
-    audio.add_argument("--riser", action="append", required=True,
-                       metavar="PRESS_EPOCH,LENGTH,RELEASE,TAIL,QUIET_DBFS")
+    audio.add_argument("--riser", action="append", required=True, metavar="LENGTH,RELEASE,TAIL",
+                       help="one riser played, in seconds: its rise, its release and how long the "
+                            "hall may ring on after them")
     audio.set_defaults(run=cmd_check_audio)
 
     args = parser.parse_args()

@@ -134,7 +134,6 @@ key_position() {
 
 click_key() {
     key_position "$1"
-    NOTE_TIME=$(date +%s.%N)
     xdo mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
     sleep 0.3
     xdo mouseup 1
@@ -143,12 +142,12 @@ click_key() {
 # JUCE's computer-key map plays from note 48 on the keys a w s e d f ...; the keyboard has
 # the focus once it has been clicked.
 press_computer_key() {
-    NOTE_TIME=$(date +%s.%N)
     xdo keydown "$1"
     sleep 0.3
     xdo keyup "$1"
 }
 
+# jack_capture writes its time stamp file with the first recorded block: from then on it records.
 RECORDER_PID=""
 start_recording() {
     jack_capture --daemon --timestamp --recording-time "$2" \
@@ -173,11 +172,10 @@ start_program first
 start_recording first 8
 sleep 0.6
 click_key 60
-RISER_A="$NOTE_TIME,2.0,0.4,3.0,-70"
 finish_recording
 screenshot first
 quit_program first
-$CHECK check-audio "$WORK/first.wav" "$WORK/first.wav.tme" --riser "$RISER_A"
+$CHECK check-audio "$WORK/first.wav" --riser 2.0,0.4,3.0
 $CHECK check-settings "$SETTINGS" --expect tempo=120 --expect hall=0.3
 
 # Second start with a saved state changed in the settings file: twice the tempo makes the riser
@@ -189,16 +187,14 @@ $CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" \
     --set tempo=240 --set hall=0 --set curveMode=1 --set noise=1 --set "drawnCurve=$CURVE_IN"
 start_program second
 screenshot second
-start_recording second 5.5
+start_recording second 6.5
 sleep 0.6
 click_key 60
-RISER_B="$NOTE_TIME,1.0,0.4,0.25,-80"
 sleep 2.1
 press_computer_key a
-RISER_C="$NOTE_TIME,1.0,0.4,0.25,-80"
 finish_recording
 quit_program second
-$CHECK check-audio "$WORK/second.wav" "$WORK/second.wav.tme" --riser "$RISER_B" --riser "$RISER_C"
+$CHECK check-audio "$WORK/second.wav" --riser 1.0,0.4,0.1 --riser 1.0,0.4,0.1
 EXPECT=(--expect tempo=240 --expect hall=0 --expect curveMode=1 --expect noise=1 --expect "drawnCurve=$CURVE_OUT")
 $CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
 cp "$SETTINGS" "$WORK/after-second.settings"
