@@ -204,9 +204,10 @@ def cmd_check_audio(args):
             t += WINDOW
         return level
 
-    def quietest_window(t0, t1, width=0.1):
+    def quietest_window(t0, t1):
+        width = min(0.1, t1 - t0)
         t, level = t0, math.inf
-        while t + width <= t1:
+        while t + width <= t1 + 1e-9:
             level = min(level, rms(t, t + width))
             t += width
         return level
@@ -227,28 +228,27 @@ def cmd_check_audio(args):
     # recording itself: each starts with the first sound after the previous one has ended.
     ended = 0.0
     for n, spec in enumerate(args.riser, start=1):
-        length, release, tail = (float(v) for v in spec.split(","))
+        sounding, longest = (float(v) for v in spec.split(","))
         onset = first_sound(ended)
         if onset is None:
             fail("riser %d: no sound" % n)
         if n == 1 and onset < 0.2:
             fail("sound at %.2f s, before any note was played" % onset)
 
-        rising = rms(onset, onset + length)
-        weakest = quietest_window(onset + 0.1, onset + length - 0.05)
-        print("riser %d: sound from %.2f s, %.1f dBFS while rising for %.2f s, weakest 100 ms %.1f dBFS"
-              % (n, onset, db(rising), length, db(weakest)))
+        level = rms(onset, onset + sounding)
+        weakest = quietest_window(onset + 0.05, onset + sounding)
+        print("riser %d: sound from %.2f s, first %.2f s at %.1f dBFS, weakest 100 ms of them %.1f dBFS"
+              % (n, onset, sounding, db(level), db(weakest)))
         if weakest < 10 ** (SOUNDING_DB / 20):
-            fail("riser %d: not sounding throughout its %.2f s" % (n, length))
+            fail("riser %d: not sounding throughout its first %.2f s" % (n, sounding))
 
-        end = end_of_sound(onset + length, 10 ** (ENDED_DB / 20))
+        end = end_of_sound(onset + sounding, 10 ** (ENDED_DB / 20))
         if end is None:
             fail("riser %d: still sounding when the recording ends" % n)
-        print("  below %d dBFS from %.2f s on, %.2f s after its onset (at most %.2f s: rise %.2f, release %.2f, tail %.2f)"
-              % (ENDED_DB, end, end - onset, length + release + tail, length, release, tail))
-        if end - onset > length + release + tail:
-            fail("riser %d: sounds %.2f s longer than its rise, release and tail"
-                 % (n, end - onset - (length + release + tail)))
+        print("  below %d dBFS from %.2f s on, %.2f s after its onset (at most %.2f s)"
+              % (ENDED_DB, end, end - onset, longest))
+        if end - onset > longest:
+            fail("riser %d: still sounding %.2f s after its onset" % (n, longest))
         ended = end
 
     after = loudest_window(ended + QUIET_STRETCH, frames / rate)
@@ -275,9 +275,9 @@ def main():
 
     audio = sub.add_parser("check-audio")
     audio.add_argument("wav")
-    audio.add_argument("--riser", action="append", required=True, metavar="LENGTH,RELEASE,TAIL",
-                       help="one riser played, in seconds: its rise, its release and how long the "
-                            "hall may ring on after them")
+    audio.add_argument("--riser", action="append", required=True, metavar="SOUNDING,LONGEST",
+                       help="one riser played, in seconds from its onset: how long it sounds at "
+                            "least, and by when it has ended (release and hall included)")
     audio.set_defaults(run=cmd_check_audio)
 
     args = parser.parse_args()

@@ -135,15 +135,17 @@ key_position() {
 click_key() {
     key_position "$1"
     xdo mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
-    sleep 0.3
+    sleep "$2"
     xdo mouseup 1
+    # Away from the keyboard, so that a screenshot shows a key as down only while its note is on.
+    xdo mousemove --window "$WIN" "$CLOSE_X" $(( CONTENT_Y + 300 ))
 }
 
 # JUCE's computer-key map plays from note 48 on the keys a w s e d f ...; the keyboard has
 # the focus once it has been clicked.
 press_computer_key() {
     xdo keydown "$1"
-    sleep 0.3
+    sleep "$2"
     xdo keyup "$1"
 }
 
@@ -164,38 +166,46 @@ finish_recording() {
 
 START=$(date +%s)
 
+# The recordings are measured by their own sample clock, in seconds from each riser's onset:
+# --riser SOUNDING,LONGEST says how long it sounds at least and by when it has ended.
+
 # First start: no saved state yet, the JACK device chosen in the settings file. One note
-# clicked on the on-screen keyboard plays the default riser (one bar at 120 BPM, 2 s, release
-# 0.4 s), and the hall's tail (about 16 dB a second) has died away 3 s later.
+# clicked on the on-screen keyboard plays the default riser (one shot, one bar at 120 BPM: 2 s,
+# release 0.4 s), and the hall's tail (about 16 dB a second) has died away 3 s later.
 $CHECK write-settings "$SETTINGS"
 start_program first
 start_recording first 8
 sleep 0.6
-click_key 60
+click_key 60 0.3
 finish_recording
 screenshot first
 quit_program first
-$CHECK check-audio "$WORK/first.wav" --riser 2.0,0.4,3.0
+$CHECK check-audio "$WORK/first.wav" --riser 2.0,5.4
 $CHECK check-settings "$SETTINGS" --expect tempo=120 --expect hall=0.3
 
-# Second start with a saved state changed in the settings file: twice the tempo makes the riser
-# 1 s long, no hall makes its end exact, and the drawn curve, written with whole numbers, comes
-# back normalised. A click and then a key on the computer keyboard each play one riser.
+# Second start with a saved state changed in the settings file: the hold mode, in which a riser
+# holds at its top while the key is down and releases at the note-off; twice the tempo (1 s);
+# no hall, so that a riser's end is plain; and a drawn curve written with whole numbers, which
+# comes back normalised. A short click releases its riser early, and a key on the computer
+# keyboard held for 2.5 s keeps its riser going past its 1 s, which a one-shot riser would not.
+# A note-off lost on the way would leave either riser sounding. The bounds leave room for
+# xdotool starting slowly on a loaded machine.
 CURVE_IN="0 0 0.5|0.25 0.75 -0.3|1 1 0"
 CURVE_OUT="0.00000 0.00000 0.5000|0.25000 0.75000 -0.3000|1.00000 1.00000 0.0000"
-$CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" \
-    --set tempo=240 --set hall=0 --set curveMode=1 --set noise=1 --set "drawnCurve=$CURVE_IN"
+$CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" --set play=0 --set tempo=240 \
+    --set hall=0 --set curveMode=1 --set noise=1 --set "drawnCurve=$CURVE_IN"
 start_program second
 screenshot second
-start_recording second 6.5
+start_recording second 8
 sleep 0.6
-click_key 60
-sleep 2.1
-press_computer_key a
+click_key 60 0.3
+sleep 1.2
+press_computer_key a 2.5
 finish_recording
 quit_program second
-$CHECK check-audio "$WORK/second.wav" --riser 1.0,0.4,0.1 --riser 1.0,0.4,0.1
-EXPECT=(--expect tempo=240 --expect hall=0 --expect curveMode=1 --expect noise=1 --expect "drawnCurve=$CURVE_OUT")
+$CHECK check-audio "$WORK/second.wav" --riser 0.2,2.5 --riser 1.6,4.5
+EXPECT=(--expect play=0 --expect tempo=240 --expect hall=0 --expect curveMode=1 --expect noise=1
+        --expect "drawnCurve=$CURVE_OUT")
 $CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
 cp "$SETTINGS" "$WORK/after-second.settings"
 
