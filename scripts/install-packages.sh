@@ -13,4 +13,4 @@ $SUDO apt-get install -y --no-install-recommends \
     libxrandr-dev libxcursor-dev libgl-dev \
     googletest libgtest-dev libbenchmark-dev \
     xvfb xauth x11-utils imagemagick fonts-dejavu-core \
-    libjack-jackd2-dev jackd2 jack-capture xdotool
+    libjack-jackd2-dev jackd2 jack-capture xdotool python3

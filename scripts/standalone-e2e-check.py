@@ -179,12 +179,18 @@ def cmd_check_audio(args):
     if peak > 1.0:
         fail("samples exceed full scale")
 
+    # Levels are measured on a 1 ms grid from running sums of the squared samples.
+    step = rate // 1000
+    energy = [0.0]
+    for k in range(0, frames // step):
+        block = samples[k * step * channels:(k + 1) * step * channels]
+        energy.append(energy[-1] + sum(x * x for x in block))
+
     def rms(t0, t1):
-        a, b = max(0, int(t0 * rate)), min(frames, int(t1 * rate))
+        a, b = max(0, round(t0 * 1000)), min(len(energy) - 1, round(t1 * 1000))
         if b <= a:
             return 0.0
-        total = sum(samples[i] * samples[i] for i in range(a * channels, b * channels))
-        return math.sqrt(total / ((b - a) * channels))
+        return math.sqrt(max(0.0, energy[b] - energy[a]) / ((b - a) * step * channels))
 
     def first_sound(t0):
         # Starts within the 50 ms before the first window above the end level, so that the last

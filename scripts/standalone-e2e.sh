@@ -12,7 +12,9 @@ set -euo pipefail
 
 BUILD_DIR=${1:?usage: standalone-e2e.sh <build-dir>}
 HERE=$(cd "$(dirname "$0")" && pwd)
-CHECK="timeout 120 python3 $HERE/standalone-e2e-check.py"
+# The checker needs the standard library alone; Debian's own interpreter starts quickest.
+PYTHON=$(command -v /usr/bin/python3 || echo python3)
+CHECK="timeout 120 $PYTHON $HERE/standalone-e2e-check.py"
 
 APP=""
 for config in Release RelWithDebInfo MinSizeRel Debug; do
@@ -21,7 +23,7 @@ for config in Release RelWithDebInfo MinSizeRel Debug; do
 done
 [ -n "$APP" ] || { echo "FAIL: no stand-alone program under $BUILD_DIR/Tolvaquen_artefacts"; exit 1; }
 
-for tool in jackd jack_wait jack_lsp jack_capture Xvfb xdotool xwininfo python3; do
+for tool in jackd jack_wait jack_lsp jack_capture Xvfb xdotool xwininfo "$PYTHON"; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-packages.sh)"; exit 1; }
 done
 
