@@ -11,6 +11,6 @@ $SUDO apt-get install -y --no-install-recommends \
     juce-modules-source \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
     libxrandr-dev libxcursor-dev libgl-dev \
+    libjack-jackd2-dev jackd2 jack-capture xdotool python3 \
     googletest libgtest-dev libbenchmark-dev \
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core \
-    libjack-jackd2-dev jackd2 jack-capture xdotool python3
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core
