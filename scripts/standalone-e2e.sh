@@ -50,6 +50,14 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 log() { echo "[$(date +%T)] $*"; }
+
+# A process that has been waited for is forgotten, so that its number, free again, is never
+# signalled by the clean-up.
+forget() {
+    local kept=() pid
+    for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+    PIDS=("${kept[@]}")
+}
 xdo() { timeout 10 xdotool "$@"; }
 
 # A private JACK server, so parallel runs and a user's own server never meet.
@@ -86,9 +94,9 @@ start_program() {
     PIDS+=("$APP_PID")
 
     WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tolvaquen$' | head -n 1) \
-        || { echo "FAIL: $name: the window did not appear"; exit 1; }
+        || { echo "FAIL: $name: the window did not appear"; cat "$WORK/$name.log"; exit 1; }
     timeout 20 bash -c 'until jack_lsp 2> /dev/null | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done' \
-        || { echo "FAIL: $name: the program did not open its JACK outputs"; timeout 5 jack_lsp || true; exit 1; }
+        || { echo "FAIL: $name: the program did not open its JACK outputs"; cat "$WORK/$name.log"; exit 1; }
 
     # Without a window manager the X window is JUCE's whole window: its own title bar, a border
     # and the editor at its design size of 980 x 680.
@@ -116,6 +124,7 @@ quit_program() {
     xdo mousemove --window "$WIN" "$CLOSE_X" "$CLOSE_Y" click 1
     timeout 20 tail --pid="$APP_PID" -f /dev/null || { echo "FAIL: $name: the program did not quit"; exit 1; }
     wait "$APP_PID" || rc=$?
+    forget "$APP_PID"
     [ "$rc" = 0 ] || { echo "FAIL: $name: the program exited with $rc"; cat "$WORK/$name.log"; exit 1; }
     log "$name: closed, exit code 0"
 }
@@ -164,6 +173,8 @@ start_recording() {
 
 finish_recording() {
     timeout 30 tail --pid="$RECORDER_PID" -f /dev/null || { echo "FAIL: the recorder did not stop"; exit 1; }
+    wait "$RECORDER_PID" || { echo "FAIL: the recorder failed"; exit 1; }
+    forget "$RECORDER_PID"
 }
 
 START=$(date +%s)
