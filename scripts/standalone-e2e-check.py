@@ -132,9 +132,12 @@ def cmd_check_settings(args):
     for key, value in expected.items():
         if key not in values or abs(values[key] - float(value)) > 1.0e-6:
             fail("parameter %s is %s, expected %s" % (key, values.get(key), value))
+    if args.same_state_as and read_settings(args.same_state_as).get("filterState") != settings["filterState"]:
+        fail("the saved state differs from the one in " + args.same_state_as)
     print("settings: JACK set-up kept, state holds " +
           ", ".join("%s=%g" % (k, values[k]) for k in sorted(expected)) +
-          ("" if curve is None else ", drawnCurve=" + curve))
+          ("" if curve is None else ", drawnCurve=" + curve) +
+          ("" if not args.same_state_as else "; the same state as in " + args.same_state_as))
 
 
 def read_float_wav(path):
@@ -233,8 +236,8 @@ def cmd_check_audio(args):
     # (on a loaded machine the dummy driver falls behind), so the risers are found in the
     # recording itself: each starts with the first sound after the previous one has ended.
     ended = 0.0
-    for n, spec in enumerate(args.riser, start=1):
-        sounding, longest = (float(v) for v in spec.split(","))
+    for n, riser in enumerate(args.riser, start=1):
+        sounding, longest = (float(v) for v in riser.split(","))
         onset = first_sound(ended)
         if onset is None:
             fail("riser %d: no sound" % n)
@@ -277,6 +280,7 @@ def main():
     check = sub.add_parser("check-settings")
     check.add_argument("settings")
     check.add_argument("--expect", action="append", default=[], metavar="ID=VALUE")
+    check.add_argument("--same-state-as", help="settings file whose saved state must be the same, byte for byte")
     check.set_defaults(run=cmd_check_settings)
 
     audio = sub.add_parser("check-audio")

@@ -226,10 +226,7 @@ cp "$SETTINGS" "$WORK/after-second.settings"
 start_program third
 screenshot third
 quit_program third
-$CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
-grep -o 'name="filterState" val="[^"]*"' "$WORK/after-second.settings" > "$WORK/state-second"
-grep -o 'name="filterState" val="[^"]*"' "$SETTINGS" > "$WORK/state-third"
-cmp -s "$WORK/state-second" "$WORK/state-third" || { echo "FAIL: the saved state changed across a restart"; exit 1; }
+$CHECK check-settings "$SETTINGS" "${EXPECT[@]}" --same-state-as "$WORK/after-second.settings"
 
 PASSED=1
 log "passed in $(( $(date +%s) - START )) s"
