@@ -116,6 +116,15 @@ exportsEntryPoints()
     done
 }
 
+splashOff()
+{
+    local compiles
+    compiles=$(cmake --build "$build" --target Tolvaquen_VST3 Tolvaquen_Standalone -- -t commands \
+        | grep -E -- ' -c [^ ]*juce_audio_plugin_client_' || true)
+    [[ -n "$compiles" ]] && ! grep -vq 'JUCE_DISPLAY_SPLASH_SCREEN=0' <<< "$compiles"
+}
+
+check "both deliverables are built without JUCE's splash screen" splashOff
 check "the VST 3 DLL exports GetPluginFactory, InitDll and ExitDll" exportsEntryPoints "$dll"
 check "Tolvaquen.exe imports only system DLLs" importsOnlySystemDlls "$exe"
 check "the VST 3 DLL imports only system DLLs" importsOnlySystemDlls "$dll"

@@ -1,32 +1,25 @@
 #!/usr/bin/env bash
-# Debian packages for cross-building the Windows deliverables and checking them under Wine.
+# Debian packages for cross-building the Windows deliverables and checking them under Wine
+# (scripts/windows-check.sh), on top of those of scripts/install-packages.sh.
 set -euo pipefail
 
-sources=/etc/apt/sources.list.d/tolvaquen-src.sources
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list \
-    && ! grep -qs '^deb-src .*bookworm' /etc/apt/sources.list; then
-    cat > "$sources" <<SRC
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# scripts/build-mingw-deps.sh builds three libraries from Debian's source packages.
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources \
+    && ! grep -rqs '^deb-src .* bookworm ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
+    $SUDO tee /etc/apt/sources.list.d/tolvaquen-deb-src.sources > /dev/null <<SOURCES
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+SOURCES
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends \
-    dpkg-dev \
-    g++-mingw-w64-x86-64-posix \
-    gcc-mingw-w64-x86-64-posix \
-    binutils-mingw-w64-x86-64 \
-    wine64 \
-    xvfb \
-    xauth \
-    x11-utils \
-    imagemagick \
-    ninja-build \
-    cmake \
-    ccache \
-    > /dev/null
+$SUDO apt-get update
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    cmake ninja-build ccache dpkg-dev \
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine64 xvfb xauth x11-utils imagemagick
