@@ -64,7 +64,7 @@ juce::File findPluginDll (const juce::File& bundle)
 juce::String describe (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getName (64) + " = " + parameter.getCurrentValueAsText()
-         + " (" + juce::String (parameter.getValue(), 4) + ")";
+           + " (" + juce::String (parameter.getValue(), 4) + ")";
 }
 
 void checkDescription (Checks& checks, const juce::PluginDescription& description)
