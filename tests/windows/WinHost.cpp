@@ -39,10 +39,10 @@ private:
 const juce::StringArray& expectedParameterNames()
 {
     static const juce::StringArray names {
-        "Rauschen", "Spiel", "Filter", juce::String::fromUTF8 ("L\xc3\xa4nge"), "Tempo ohne DAW", "Ziel",
+        "Rauschen", "Spiel", "Filter", juce::String::fromUTF8 ("Länge"), "Tempo ohne DAW", "Ziel",
         "Richtung", "Oktaven", "Zielton", "Ton", "Rauheit", "Cutoff", "Resonanz", "Mitlauf", "Kurve",
         "Kurvenart", "Anschwellen", "Wirbel", "Breite", "Ausklang", "Hall",
-        juce::String::fromUTF8 ("Lautst\xc3\xa4rke")
+        juce::String::fromUTF8 ("Lautstärke")
     };
     return names;
 }
