@@ -222,6 +222,7 @@ phaseDone "console host"
 timeout 30 "$wineserver" -k 2> /dev/null || true
 
 echo "[windows] whole check: $((SECONDS - started)) s"
+echo "[windows] deliverables: $exe and $bundle"
 
 if [[ $failures -ne 0 ]]; then
     echo "[windows] $failures checks failed"
