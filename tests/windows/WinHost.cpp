@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -131,7 +132,7 @@ void checkPlayedNote (Checks& checks, juce::AudioPluginInstance& plugin)
     float peak = 0.0f;
     bool allFinite = true;
     double sumOfSquares = 0.0;
-    juce::StringArray levels;
+    std::vector<double> levels;
 
     for (int block = 0; block < totalBlocks; ++block)
     {
@@ -161,16 +162,28 @@ void checkPlayedNote (Checks& checks, juce::AudioPluginInstance& plugin)
         if ((block + 1) % blocksPerReport == 0)
         {
             const auto samples = (double) blocksPerReport * blockSize * buffer.getNumChannels();
-            levels.add (juce::String (juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / samples), -120.0), 1));
+            levels.push_back (juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / samples), -120.0));
             sumOfSquares = 0.0;
         }
     }
 
-    Checks::note ("RMS in dB per quarter second (note held for 2 s): " + levels.joinIntoString (" "));
+    juce::StringArray levelTexts;
+
+    for (auto level : levels)
+        levelTexts.add (juce::String (level, 1));
+
+    Checks::note ("RMS in dB per quarter second (note held for 2 s): " + levelTexts.joinIntoString (" "));
+
     checks.expect (allFinite, "the output is finite");
     checks.expect (peak <= 1.0f, "the output stays within -1..1 (peak " + juce::String (peak, 4) + ")");
     checks.expect (peak > 1.0e-3f, peak > 0.0f ? "the output is audible (peak " + juce::String (peak, 6) + ")"
                                                : juce::String ("the output is silent: the note made no sound"));
+
+    // A riser grows: the last quarter second of the rise is louder than the first.
+    const auto start = levels.front();
+    const auto top = levels[(size_t) (noteOffBlock / blocksPerReport - 1)];
+    checks.expect (top > start + 3.0, "the level grows over the rise (from " + juce::String (start, 1) + " dB to "
+                                          + juce::String (top, 1) + " dB)");
 }
 
 // Moves every one of the 22 parameters to the end of its range away from its default, so that a
