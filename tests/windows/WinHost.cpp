@@ -62,6 +62,11 @@ juce::File findPluginDll (const juce::File& bundle)
     return {};
 }
 
+juce::String withReason (const juce::String& error)
+{
+    return error.isEmpty() ? juce::String() : ": " + error;
+}
+
 juce::String describe (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getName (64) + " = " + parameter.getCurrentValueAsText()
@@ -234,7 +239,7 @@ void checkStateRoundTrip (Checks& checks,
     juce::String error;
     auto restored = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
 
-    if (! checks.expect (restored != nullptr, "second instance created " + error))
+    if (! checks.expect (restored != nullptr, "second instance created" + withReason (error)))
         return;
 
     restored->enableAllBuses();
@@ -293,7 +298,7 @@ int runChecks (const juce::File& bundle)
     juce::String error;
     auto plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
 
-    if (! checks.expect (plugin != nullptr, "instance created " + error))
+    if (! checks.expect (plugin != nullptr, "instance created" + withReason (error)))
         return checks.getFailures();
 
     plugin->enableAllBuses();
