@@ -3,11 +3,11 @@
 # and proves under Wine and Xvfb that they load and play. Usage: scripts/windows-check.sh [build-dir]
 # Needs the packages of scripts/windows-packages.sh. Exits non-zero on any failure.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source=$(pwd)
+project=$(cd "$(dirname "$0")/.." && pwd)
 
-mkdir -p "${1:-build-windows}"
-build=$(cd "${1:-build-windows}" && pwd)
+mkdir -p "${1:-$project/build-windows}"
+build=$(cd "${1:-$project/build-windows}" && pwd)
+cd "$project"
 jobs=${JOBS:-$(nproc)}
 triplet=x86_64-w64-mingw32
 wine=/usr/lib/wine/wine64
@@ -46,9 +46,9 @@ if command -v ccache > /dev/null; then
 fi
 
 buildLog="$build/windows-build.log"
-if ! { cmake -S "$source" -B "$build" -G Ninja \
+if ! { cmake -S "$project" -B "$build" -G Ninja \
            -DCMAKE_BUILD_TYPE=Release \
-           -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
+           -DCMAKE_TOOLCHAIN_FILE="$project/cmake/mingw-w64.cmake" \
            -DTOLVAQUEN_MINGW_PREFIX="$build/mingw-prefix" \
            -DTOLVAQUEN_TESTS=OFF -DTOLVAQUEN_BENCHMARKS=OFF \
            "${launcher[@]}" \
@@ -92,16 +92,16 @@ isSystemDll()
 
 importsOnlySystemDlls()
 {
-    local imports dllName ok=0
+    local imports dllName result=0
     imports=$("$triplet-objdump" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p')
     echo "      $(basename "$1") imports:" $imports
     for dllName in $imports; do
         if ! isSystemDll "$dllName"; then
             echo "      $dllName is not a Windows system DLL"
-            ok=1
+            result=1
         fi
     done
-    return $ok
+    return $result
 }
 
 exportsEntryPoints()
