@@ -15,6 +15,7 @@ wineserver=/usr/lib/wine/wineserver
 
 started=$SECONDS
 phaseStarted=$SECONDS
+passes=0
 failures=0
 
 phaseDone()
@@ -29,6 +30,7 @@ check()
     shift
     if "$@"; then
         echo "ok    $what"
+        passes=$((passes + 1))
     else
         echo "FAIL  $what"
         failures=$((failures + 1))
@@ -224,8 +226,5 @@ timeout 30 "$wineserver" -k 2> /dev/null || true
 echo "[windows] whole check: $((SECONDS - started)) s"
 echo "[windows] deliverables: $exe and $bundle"
 
-if [[ $failures -ne 0 ]]; then
-    echo "[windows] $failures checks failed"
-    exit 1
-fi
-echo "[windows] all checks passed"
+echo "windows: $passes passed, $failures failed"
+[[ $failures -eq 0 ]]
