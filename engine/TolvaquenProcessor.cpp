@@ -152,9 +152,9 @@ void TolvaquenProcessor::updateHostTempo()
     auto denominator = 4;
     auto fromHost = false;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = host->getPosition())
         {
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 1.0)
             {

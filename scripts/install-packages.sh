@@ -14,3 +14,6 @@ $SUDO apt-get install -y --no-install-recommends \
     libjack-jackd2-dev jackd2 jack-capture xdotool python3 \
     googletest libgtest-dev libbenchmark-dev \
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
+
+# The Windows deliverables are cross-built and checked under Wine as part of the tests.
+"$(dirname "$0")/windows-packages.sh"

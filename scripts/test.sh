@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the instrument, its tests and benchmarks, and runs the test suite.
+# Builds the instrument, its tests and benchmarks, and runs every check:
+#   1. the Linux build and its test suite (CTest), under a virtual X display;
+#   2. the Windows deliverables, cross-built with MinGW and checked under Wine.
+# TOLVAQUEN_WINDOWS=0 skips the second step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +15,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 # Editor tests paint off-screen but still want an X display for fonts and the desktop.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+
+if [ "${TOLVAQUEN_WINDOWS:-1}" != 0 ]; then
+    scripts/windows-check.sh build-windows
+fi
