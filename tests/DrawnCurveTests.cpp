@@ -1,4 +1,4 @@
-#include "engine/DrawnCurve.h"
+#include "CurveTestSupport.h"
 #include "engine/RiserSettings.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +8,6 @@
 
 namespace
 {
-DrawnCurve curveOf (std::initializer_list<std::array<float, 3>> points)
-{
-    DrawnCurve curve;
-    curve.count = (int) points.size();
-    size_t i = 0;
-
-    for (const auto& p : points)
-    {
-        curve.x[i] = p[0];
-        curve.y[i] = p[1];
-        curve.bend[i] = p[2];
-        ++i;
-    }
-
-    return curve;
-}
-
 RiserSettings drawnSettings (const DrawnCurve& curve)
 {
     RiserSettings settings;
@@ -75,7 +58,7 @@ TEST (DrawnCurve, NormaliseKeepsOrderAndLimitsValues)
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<float>::infinity();
 
-    auto curve = curveOf ({ { 0.0f, nan, 3.0f }, { 0.6f, inf, -inf }, { 0.4f, -0.2f, -2.0f }, { 1.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.0f } });
+    auto curve = makeCurve ({ { 0.0f, nan, 3.0f }, { 0.6f, inf, -inf }, { 0.4f, -0.2f, -2.0f }, { 1.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.0f } });
     normaliseCurve (curve);
 
     EXPECT_EQ (curve.x[1], 0.6f);
@@ -95,7 +78,7 @@ TEST (DrawnCurve, NormaliseKeepsOrderAndLimitsValues)
 
 TEST (DrawnCurve, NotANumberXFollowsItsPredecessor)
 {
-    auto curve = curveOf ({ { 0.0f, 0.0f, 0.0f }, { 0.3f, 0.5f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.7f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
+    auto curve = makeCurve ({ { 0.0f, 0.0f, 0.0f }, { 0.3f, 0.5f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.7f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
     normaliseCurve (curve);
 
     EXPECT_EQ (curve.x[2], 0.3f);
@@ -126,23 +109,23 @@ TEST (DrawnCurve, KnobCurve)
 
 TEST (DrawnCurve, SegmentSearchTakesTheSegmentEndingAtOrAfterTheProgress)
 {
-    const auto step = drawnSettings (curveOf ({ { 0, 0, 0 }, { 0.5f, 0.2f, 0 }, { 0.5f, 0.8f, 0 }, { 1, 1, 0 } }));
+    const auto step = drawnSettings (makeCurve ({ { 0, 0, 0 }, { 0.5f, 0.2f, 0 }, { 0.5f, 0.8f, 0 }, { 1, 1, 0 } }));
     EXPECT_FLOAT_EQ (evaluateCurve (0.5f, step), 0.2f);
     EXPECT_NEAR (evaluateCurve (0.5001f, step), 0.80004f, 1.0e-5f);
 
-    const auto zeroWidthFirst = drawnSettings (curveOf ({ { 0, 0, 0 }, { 0, 0.5f, 0 }, { 1, 1, 0 } }));
+    const auto zeroWidthFirst = drawnSettings (makeCurve ({ { 0, 0, 0 }, { 0, 0.5f, 0 }, { 1, 1, 0 } }));
     EXPECT_FLOAT_EQ (evaluateCurve (0.0f, zeroWidthFirst), 0.5f);
 
-    const auto verticalEnd = drawnSettings (curveOf ({ { 0, 0, 0 }, { 1, 0.6f, 0 }, { 1, 1, 0 } }));
+    const auto verticalEnd = drawnSettings (makeCurve ({ { 0, 0, 0 }, { 1, 0.6f, 0 }, { 1, 1, 0 } }));
     EXPECT_FLOAT_EQ (evaluateCurve (1.0f, verticalEnd), 0.6f);
 
-    const auto bent = drawnSettings (curveOf ({ { 0, 0, 1.0f }, { 1, 1, 0 } }));
+    const auto bent = drawnSettings (makeCurve ({ { 0, 0, 1.0f }, { 1, 1, 0 } }));
     EXPECT_FLOAT_EQ (evaluateCurve (0.5f, bent), 0.00390625f);
 }
 
 TEST (DrawnCurve, UnnormalisedCountsFallBackSafely)
 {
-    auto single = curveOf ({ { 0.2f, 0.9f, 0 } });
+    auto single = makeCurve ({ { 0.2f, 0.9f, 0 } });
     EXPECT_FLOAT_EQ (evaluateCurve (0.4f, drawnSettings (single)), 0.4f);
     EXPECT_EQ (evaluateCurve (3.0f, drawnSettings (single)), 1.0f);
 
@@ -155,7 +138,7 @@ TEST (DrawnCurve, UnnormalisedCountsFallBackSafely)
 
 TEST (DrawnCurve, TextFormWritesFixedDecimals)
 {
-    const auto curve = curveOf ({ { 0, 0, 0.5f }, { 0.25f, 0.75f, -0.3f }, { 1, 1, 0 } });
+    const auto curve = makeCurve ({ { 0, 0, 0.5f }, { 0.25f, 0.75f, -0.3f }, { 1, 1, 0 } });
     EXPECT_EQ (curveToString (curve), "0.00000 0.00000 0.5000|0.25000 0.75000 -0.3000|1.00000 1.00000 0.0000");
 }
 
@@ -195,7 +178,7 @@ TEST (DrawnCurve, TextFormKeepsAtMostThirtyTwoPoints)
 
 TEST (DrawnCurve, TextRoundTripKeepsPointsToItsDecimals)
 {
-    auto curve = curveOf ({ { 0, 0.123456f, 0.98765f }, { 0.333333f, 0.666666f, -0.55554f }, { 1, 0.999999f, 0 } });
+    auto curve = makeCurve ({ { 0, 0.123456f, 0.98765f }, { 0.333333f, 0.666666f, -0.55554f }, { 1, 0.999999f, 0 } });
     normaliseCurve (curve);
     const auto read = curveFromString (curveToString (curve));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CurveTestSupport.h"
+
 #include "editor/RiserDisplay.h"
 #include "engine/ParameterIds.h"
 #include "engine/TolvaquenProcessor.h"
@@ -66,19 +68,3 @@ protected:
     RiserDisplay display { processor };
 };
 
-inline DrawnCurve makeCurve (std::initializer_list<std::array<float, 3>> points)
-{
-    DrawnCurve curve;
-    curve.count = (int) points.size();
-    size_t i = 0;
-
-    for (const auto& point : points)
-    {
-        curve.x[i] = point[0];
-        curve.y[i] = point[1];
-        curve.bend[i] = point[2];
-        ++i;
-    }
-
-    return curve;
-}
