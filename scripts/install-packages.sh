@@ -13,6 +13,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libxrandr-dev libxcursor-dev libgl-dev \
     libjack-jackd2-dev jackd2 jack-capture xdotool python3 \
     googletest libgtest-dev libbenchmark-dev \
+    clang libclang-rt-14-dev \
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
 
 # The Windows deliverables are cross-built and checked under Wine as part of the tests.

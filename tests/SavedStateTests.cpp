@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -480,6 +481,89 @@ TEST_F (SavedStateTest, MissingParameterTakesItsDefault)
     EXPECT_EQ (saved->getNumChildElements(), 22);
     ASSERT_NE (saved->getChildByAttribute ("id", id::gain), nullptr);
     EXPECT_EQ (saved->getChildByAttribute ("id", id::gain)->getDoubleAttribute ("value", -1.0), 0.0);
+}
+
+// JUCE's XML reader ran past the end of texts like these (found by fuzzing); a text that is not
+// well-formed UTF-8 is no XML document, so the block is ignored.
+TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
+{
+    const auto withBytes = [this] (const char* marker, std::initializer_list<int> bytes)
+    {
+        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
+        const auto at = donorText.indexOf (marker);
+        block.append (donorText.toRawUTF8(), (size_t) at);
+
+        for (const auto byte : bytes)
+        {
+            const auto raw = (char) byte;
+            block.append (&raw, 1);
+        }
+
+        block.append (donorText.toRawUTF8() + at, (size_t) donorText.getNumBytesAsUTF8() - (size_t) at);
+        block.append ("", 1);
+        return withLengthField (block, (juce::uint32) block.getSize() - 9);
+    };
+
+    const auto endingIn = [] (const char* text, int lastByte)
+    {
+        juce::MemoryBlock block ("VC2!\x11?> ", 8);
+        block.append (text, std::strlen (text));
+        const auto raw = (char) lastByte;
+        block.append (&raw, 1);
+        return block;
+    };
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "lead byte at the block's end inside a quote", endingIn ("<T d=\"", 0xf6) },
+        { "lead byte at the block's end after the root", endingIn (donorText.toRawUTF8(), 0xe2) },
+        { "stray continuation byte", withBytes ("gh\"", { 0x98, 0xe7 }) },
+        { "truncated sequence", withBytes ("</TOLVAQUEN>", { 0xe2, 0x82 }) },
+        { "overlong zero", withBytes ("\" value", { 0xc0, 0x80 }) },
+        { "surrogate", withBytes ("<PARAM", { 0xed, 0xa0, 0x80 }) },
+        { "beyond U+10FFFF", withBytes ("<PARAM", { 0xf4, 0x90, 0x80, 0x80 }) },
+        { "lead byte 0xff", withBytes ("<PARAM", { 0xff }) },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE (name);
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, block);
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+}
+
+// A repeated attribute was read with its first value and saved with its last (found by fuzzing).
+TEST_F (SavedStateTest, RepeatedAttributeIsIgnored)
+{
+    // JUCE reads an attribute "base64:name" holding its own base-64 form as binary property "name".
+    const auto binary = juce::MemoryBlock ("\x01\x02\x03\x04", 4).toBase64Encoding();
+
+    const std::vector<juce::String> texts {
+        donorText.replace ("<PARAM id=\"gain\" value=", "<PARAM id=\"gain\" value=\"h\" value="),
+        donorText.replace ("<PARAM id=\"gain\" value=", "<PARAM id=\"gain\" base64:value=\"" + binary + "\" value="),
+        donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN drawnCurve=\"0 1 0|1 0 0\" "),
+        donorText.replace ("</TOLVAQUEN>", "<EXTRA a=\"1\" a=\"2\"/></TOLVAQUEN>"),
+    };
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, blockWithText (text));
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+}
+
+TEST_F (SavedStateTest, NonAsciiTextIsKept)
+{
+    const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");
+    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"" + note + "\" ")));
+
+    expectDonorSound (3);
+    const auto saved = juce::parseXML (textOf (saveState (processor)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("note"), note);
 }
 
 } // namespace

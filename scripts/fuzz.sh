@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds Tolvaquen with clang under AddressSanitizer and UndefinedBehaviorSanitizer, runs the
+# whole test suite in that build, then runs each libFuzzer target for a bounded time.
+# Fails on any failing test and on any fuzzer finding (the input lands in <build-dir>/fuzz-findings).
+#
+# Usage: scripts/fuzz.sh [build-dir]     FUZZ_SECONDS (default 60) bounds each fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${1:-build-fuzz}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+JOBS=${JOBS:-$(nproc)}
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTOLVAQUEN_SANITIZE=address,undefined -DTOLVAQUEN_FUZZ=ON -DTOLVAQUEN_BENCHMARKS=OFF
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+
+FUZZ_BIN="$BUILD_DIR/tests/fuzz"
+CORPUS="$BUILD_DIR/fuzz-corpus"
+FINDINGS="$BUILD_DIR/fuzz-findings"
+
+rm -rf "$CORPUS/seeds"
+"$FUZZ_BIN/TolvaquenFuzzSeeds" "$CORPUS/seeds"
+mkdir -p "$CORPUS/state" "$CORPUS/curve" "$FINDINGS"
+
+run_fuzzer ()
+{
+    local fuzzer=$1 kind=$2
+    echo "== $fuzzer: ${FUZZ_SECONDS} s"
+    # New inputs go into the first folder; the seeds are only read.
+    "$FUZZ_BIN/$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+        -dict="tests/fuzz/$kind.dict" -artifact_prefix="$FINDINGS/$fuzzer-" -print_final_stats=1 \
+        "$CORPUS/$kind" "$CORPUS/seeds/$kind"
+}
+
+run_fuzzer TolvaquenStateFuzzer state
+run_fuzzer TolvaquenCurveTextFuzzer curve
+echo "Fuzzers finished without findings."

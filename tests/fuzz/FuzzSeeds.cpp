@@ -1,0 +1,72 @@
+#include "engine/TolvaquenProcessor.h"
+
+// Writes valid state blocks into <folder>/state and curve texts into <folder>/curve, the
+// starting points from which the fuzzers mutate.
+namespace
+{
+void write (const juce::File& folder, const juce::String& name, const void* data, size_t size)
+{
+    folder.createDirectory();
+    folder.getChildFile (name).replaceWithData (data, size);
+}
+
+void writeState (const juce::File& folder, const juce::String& name, TolvaquenProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    write (folder, name, block.getData(), block.getSize());
+}
+
+void writeText (const juce::File& folder, const juce::String& name, const juce::String& text)
+{
+    write (folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+DrawnCurve zigZag (int count)
+{
+    DrawnCurve curve;
+    curve.count = count;
+
+    for (size_t i = 0; i < (size_t) count; ++i)
+    {
+        curve.x[i] = (float) i / (float) (count - 1);
+        curve.y[i] = (i % 2 == 0) ? 0.1f : 0.9f;
+        curve.bend[i] = (float) i / (float) count - 0.5f;
+    }
+
+    return curve;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto states = root.getChildFile ("state");
+    const auto texts = root.getChildFile ("curve");
+
+    TolvaquenProcessor processor;
+    writeState (states, "default", processor);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (1.0f - parameter->getValue());
+
+    processor.setDrawnCurve (zigZag (5));
+    writeState (states, "changed", processor);
+
+    processor.setDrawnCurve (zigZag (32));
+    writeState (states, "thirty-two-points", processor);
+
+    const auto curveTexts = { curveToString (DrawnCurve {}), curveToString (zigZag (3)), curveToString (zigZag (32)),
+                              juce::String ("0 0 0|0.5 0.5 0.5|1 1 0"), juce::String ("0.5 0.5|"),
+                              juce::String ("0 0 0|0.3  0.7 0.2|1 1 0"), juce::String ("0 0 0|0.6 nan -inf|0.4 1e3 -2|1 1 0") };
+    int index = 0;
+
+    for (const auto& text : curveTexts)
+        writeText (texts, "text-" + juce::String (index++), text);
+
+    return 0;
+}
