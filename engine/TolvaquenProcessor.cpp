@@ -4,101 +4,11 @@
 #include "ParameterIds.h"
 #include "RiserSound.h"
 #include "RiserSynthVoice.h"
+#include "StateBlockChecks.h"
 
-#include <algorithm>
 #include <cmath>
 
 const juce::Identifier TolvaquenProcessor::drawnCurveProperty { "drawnCurve" };
-
-namespace
-{
-bool isContinuation (juce::uint8 byte) noexcept
-{
-    return (byte & 0xc0) == 0x80;
-}
-
-// True when the bytes up to the end or the first zero byte are well-formed UTF-8: no stray
-// continuation bytes, no truncated, overlong or surrogate sequences, nothing above U+10FFFF.
-bool isWellFormedUtf8 (const juce::uint8* text, size_t size) noexcept
-{
-    size_t i = 0;
-
-    while (i < size && text[i] != 0)
-    {
-        const auto lead = text[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint8 lowest = 0x80, highest = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            extra = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            lowest = lead == 0xe0 ? 0xa0 : 0x80;
-            highest = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            lowest = lead == 0xf0 ? 0x90 : 0x80;
-            highest = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-        else
-            return false;
-
-        if (size - i <= extra || text[i + 1] < lowest || text[i + 1] > highest)
-            return false;
-
-        for (size_t k = 2; k <= extra; ++k)
-            if (! isContinuation (text[i + k]))
-                return false;
-
-        i += extra + 1;
-    }
-
-    return true;
-}
-
-// JUCE's XML reader can run past the end of its text when that text holds malformed UTF-8.
-// Such a text is no XML document anyway, so a block that carries one is ignored like any
-// other block whose text does not parse. The text is what getXmlFromBinary would read.
-bool blockTextIsWellFormed (const void* data, int sizeInBytes) noexcept
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return true;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (length <= 0)
-        return true;
-
-    return isWellFormedUtf8 (static_cast<const juce::uint8*> (data) + 8, (size_t) std::min (sizeInBytes - 8, length));
-}
-
-// XML allows each attribute once per element, yet JUCE's reader takes repeats, and a tree
-// that holds a name twice reads the first value but saves the last, so its next save would
-// not hold what the instrument plays. Such a block counts as one that does not parse.
-bool hasRepeatedProperty (const juce::ValueTree& tree)
-{
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        for (int k = i + 1; k < tree.getNumProperties(); ++k)
-            if (tree.getPropertyName (i) == tree.getPropertyName (k))
-                return true;
-
-    for (const auto& child : tree)
-        if (hasRepeatedProperty (child))
-            return true;
-
-    return false;
-}
-} // namespace
 
 TolvaquenProcessor::TolvaquenProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -194,7 +104,7 @@ void TolvaquenProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TolvaquenProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! blockTextIsWellFormed (data, sizeInBytes))
+    if (! blockTextIsReadable (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

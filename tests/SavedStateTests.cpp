@@ -555,6 +555,25 @@ TEST_F (SavedStateTest, RepeatedAttributeIsIgnored)
     }
 }
 
+// JUCE's XML reader never returned from the first of these (found by fuzzing). JUCE writes no
+// processing instruction but the declaration, so a block with one elsewhere is ignored.
+TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
+{
+    const std::vector<juce::String> texts {
+        donorText.replace ("</TOLVAQUEN>", "<?note?>text</TOLVAQUEN>"),
+        donorText.replace ("<PARAM id=\"gain\"", "<?note?><PARAM id=\"gain\""),
+        donorText.replace ("?> <TOLVAQUEN", "?> <?note?> <TOLVAQUEN"),
+    };
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, blockWithText (text));
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+}
+
 TEST_F (SavedStateTest, NonAsciiTextIsKept)
 {
     const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// Checks that keep damaged state blocks away from the places where JUCE's XML reader and value
+// tree would hang, read out of bounds or keep a state that saves differently from how it plays.
+// A block that fails one is ignored like any other block that does not parse.
+
+// The text that getXmlFromBinary would read from the block is well-formed UTF-8 and holds no
+// processing instruction after its start. Blocks that getXmlFromBinary rejects by themselves
+// (too short, length 0 or negative) pass, and are left to it.
+bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept;
+
+// Some element of the tree holds one property name twice.
+bool hasRepeatedProperty (const juce::ValueTree& tree);
