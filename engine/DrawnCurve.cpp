@@ -16,6 +16,24 @@ float finiteOrZero (float value) noexcept
 {
     return std::isfinite (value) ? value : 0.0f;
 }
+
+// JUCE's tokeniser copies negative lengths on a string whose bytes are not well-formed UTF-8.
+// Rebuilt character by character, with anything that is no Unicode character replaced by "?"
+// (which, like any character outside the text form, only ends a number), it reads safely.
+juce::String withWellFormedCharacters (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto isCharacter = c != 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
+        result += isCharacter ? c : (juce::juce_wchar) '?';
+    }
+
+    return result;
+}
 } // namespace
 
 void normaliseCurve (DrawnCurve& curve) noexcept
@@ -101,7 +119,7 @@ juce::String curveToString (const DrawnCurve& curve)
 DrawnCurve curveFromString (const juce::String& text)
 {
     DrawnCurve curve;
-    const auto items = juce::StringArray::fromTokens (text, "|", "");
+    const auto items = juce::StringArray::fromTokens (withWellFormedCharacters (text), "|", "");
 
     if (items.size() < 2)
         return curve;

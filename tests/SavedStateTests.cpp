@@ -574,6 +574,28 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
     }
 }
 
+// An XML character reference can put characters into the curve text that UTF-8 cannot hold,
+// on which JUCE's tokeniser copied a negative length (found by fuzzing); they read like any
+// other character that is no number.
+TEST_F (SavedStateTest, CurveTextWithUnencodableCharactersStillReads)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "&#xFFFFFFFF;0 0 0|0.5 0.5 0.5|1 1 0", "0.00000 0.00000 0.0000|0.50000 0.50000 0.5000|1.00000 1.00000 0.0000" },
+        { "0 0 0|0.5&#xD800; 0.25&#x110000; 0.5|1 1&#4294967295; 0", "0.00000 0.00000 0.0000|0.50000 0.25000 0.5000|1.00000 1.00000 0.0000" },
+        { "0 0 0|&#xFFFFFFFF;0.5 0.5 0.5|1 1 0", "0.00000 0.00000 0.0000|0.00000 0.50000 0.5000|1.00000 1.00000 0.0000" },
+    };
+
+    for (const auto& [stored, rewritten] : cases)
+    {
+        SCOPED_TRACE (stored);
+        const auto version = processor.curveVersion.load();
+        restoreState (processor, blockWithText (withCurveText (donorText, stored)));
+
+        EXPECT_EQ (processor.curveVersion.load(), version + 1);
+        EXPECT_EQ (attributeValue (textOf (saveState (processor)), "drawnCurve"), rewritten);
+    }
+}
+
 TEST_F (SavedStateTest, NonAsciiTextIsKept)
 {
     const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The built Tolvaquen.vst3 as a host sees it, loaded through JUCE's VST 3 hosting. Everything
+// here goes through the plug-in's VST 3 interfaces; nothing reaches into the instrument's code.
+namespace HostedTolvaquen
+{
+juce::File bundle();
+
+// A new instance, prepared for stereo output at the given rate and block size; null (with a
+// test failure) when the bundle does not load.
+std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 48000.0, int blockSize = 512);
+
+// One block of silence without MIDI, which hands the host's queued parameter changes to the plug-in.
+void processBlock (juce::AudioPluginInstance& instance);
+
+// The parameter that the plug-in names so (its German name), or null.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+
+// The component state inside JUCE's host-side state: the plug-in's own block, followed by
+// the wrapper's private data.
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState);
+
+// The host-side state with its component state replaced by the given one.
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component);
+
+// The XML document of the plug-in's own block inside a host-side state.
+std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState);
+
+// A host-side state whose component state is the given document as the plug-in's block.
+juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document);
+} // namespace HostedTolvaquen
