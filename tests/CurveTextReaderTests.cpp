@@ -31,4 +31,17 @@ TEST (CurveTextReader, TextOfMalformedUtf8Reads)
         }
     }
 }
+// JUCE's number reader overflowed a signed int on exponents this long (found by fuzzing).
+TEST (CurveTextReader, LongExponentsReadAsOutOfRange)
+{
+    const auto curve = curveFromString ("0 0 0|0.5 1e99999999999 -7e-123456789012|0.5e00000000000000000001 0.25 1e+0000000000000000003|1 1 0");
+
+    ASSERT_EQ (curve.count, 4);
+    EXPECT_EQ (curve.y[1], 0.0f);
+    EXPECT_EQ (curve.bend[1], 0.0f);
+    EXPECT_EQ (curve.x[2], 1.0f);
+    EXPECT_EQ (curve.y[2], 0.25f);
+    EXPECT_EQ (curve.bend[2], 1.0f);
+}
+
 } // namespace
