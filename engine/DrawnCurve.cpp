@@ -1,5 +1,6 @@
 #include "DrawnCurve.h"
 
+#include "NumberText.h"
 #include "RiserSettings.h"
 
 #include <algorithm>
@@ -33,39 +34,6 @@ juce::String withWellFormedCharacters (const juce::String& text)
     }
 
     return result;
-}
-
-// JUCE's number reader overflows a signed int on an exponent of ten significant digits or
-// more. Nine already put every float out of range, so a longer exponent is cut to nine nines,
-// which reads the same.
-float readNumber (const juce::String& field)
-{
-    auto p = field.getCharPointer();
-
-    while (! p.isEmpty() && *p != 'e' && *p != 'E')
-        ++p;
-
-    if (p.isEmpty())
-        return field.getFloatValue();
-
-    ++p;
-
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    while (*p == '0')
-        ++p;
-
-    const auto digitsStart = p;
-    auto digits = 0;
-
-    for (; p.isDigit(); ++p)
-        ++digits;
-
-    if (digits <= 9)
-        return field.getFloatValue();
-
-    return (juce::String (field.getCharPointer(), digitsStart) + "999999999" + juce::String (p)).getFloatValue();
 }
 } // namespace
 
@@ -162,7 +130,7 @@ DrawnCurve curveFromString (const juce::String& text)
     for (int i = 0; i < curve.count; ++i)
     {
         const auto fields = juce::StringArray::fromTokens (items[i], " ", "");
-        const auto field = [&fields] (int index) { return index < fields.size() ? readNumber (fields[index]) : 0.0f; };
+        const auto field = [&fields] (int index) { return index < fields.size() ? withReadableExponent (fields[index]).getFloatValue() : 0.0f; };
 
         curve.x[(size_t) i] = field (0);
         curve.y[(size_t) i] = field (1);

@@ -1,6 +1,9 @@
 #include "StateBlockChecks.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -99,4 +102,25 @@ bool hasRepeatedProperty (const juce::ValueTree& tree)
             return true;
 
     return false;
+}
+
+void makeParameterValuesReadable (juce::ValueTree& tree)
+{
+    static const juce::Identifier valueProperty { "value" };
+
+    // JUCE connects every direct child with a parameter's id, whatever its type.
+    for (auto child : tree)
+    {
+        const auto value = child.getProperty (valueProperty);
+
+        if (! value.isString())
+            continue;
+
+        const auto text = withReadableExponent (value.toString());
+
+        if (std::isnan (text.getFloatValue()))
+            child.removeProperty (valueProperty, nullptr);
+        else if (text != value.toString())
+            child.setProperty (valueProperty, text, nullptr);
+    }
 }

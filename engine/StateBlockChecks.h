@@ -13,3 +13,8 @@ bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept;
 
 // Some element of the tree holds one property name twice.
 bool hasRepeatedProperty (const juce::ValueTree& tree);
+
+// Readies the parameter values of a restored tree for JUCE's parameter state: an exponent too
+// long for JUCE's number reader is shortened (the value stays the same), and a value that is
+// not a number is removed, so that its parameter takes its default as when the value is missing.
+void makeParameterValuesReadable (juce::ValueTree& tree);

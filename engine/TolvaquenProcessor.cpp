@@ -112,11 +112,12 @@ void TolvaquenProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = juce::ValueTree::fromXml (*xml);
 
     if (hasRepeatedProperty (tree))
         return;
 
+    makeParameterValuesReadable (tree);
     parameterState.replaceState (tree);
     setDrawnCurve (curveFromString (parameterState.state.getProperty (drawnCurveProperty).toString()));
 }

@@ -108,10 +108,10 @@ DrawnCurve curveOf (std::initializer_list<std::array<float, 3>> points)
 // Everything a restore may touch: rejected blocks must leave all of it as it was.
 struct ProcessorSnapshot
 {
-    explicit ProcessorSnapshot (const TolvaquenProcessor& processor)
-        : curve (processor.getDrawnCurve()),
-          curveVersion (processor.curveVersion.load()),
-          tree (processor.parameterState.state.toXmlString())
+    explicit ProcessorSnapshot (const TolvaquenProcessor& processor) :
+        curve (processor.getDrawnCurve()),
+        curveVersion (processor.curveVersion.load()),
+        tree (processor.parameterState.state.toXmlString())
     {
         for (const auto* parameterId : allParameterIds)
             values.push_back (plainValue (processor, parameterId));
@@ -257,36 +257,29 @@ TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
     // Each case is made from the donor's valid block and its XML text.
     using Make = std::function<juce::MemoryBlock (const juce::MemoryBlock&, const juce::String&)>;
 
-    const auto prefix = [] (size_t size)
-    {
+    const auto prefix = [] (size_t size) {
         return [size] (const juce::MemoryBlock& valid, const juce::String&) { return juce::MemoryBlock (valid.getData(), size); };
     };
 
-    const auto withMagic = [] (const char* magic)
-    {
-        return [magic] (const juce::MemoryBlock& valid, const juce::String&)
-        {
+    const auto withMagic = [] (const char* magic) {
+        return [magic] (const juce::MemoryBlock& valid, const juce::String&) {
             auto block = valid;
             block.copyFrom (magic, 0, 4);
             return block;
         };
     };
 
-    const auto withLength = [] (juce::uint32 length)
-    {
+    const auto withLength = [] (juce::uint32 length) {
         return [length] (const juce::MemoryBlock& valid, const juce::String&) { return withLengthField (valid, length); };
     };
 
-    const auto cutBefore = [] (const char* marker)
-    {
-        return [marker] (const juce::MemoryBlock& valid, const juce::String& text)
-        {
+    const auto cutBefore = [] (const char* marker) {
+        return [marker] (const juce::MemoryBlock& valid, const juce::String& text) {
             return withLengthField (valid, (juce::uint32) text.indexOf (marker));
         };
     };
 
-    const auto withText = [] (std::function<juce::String (const juce::String&)> edit)
-    {
+    const auto withText = [] (std::function<juce::String (const juce::String&)> edit) {
         return [edit] (const juce::MemoryBlock&, const juce::String& text) { return blockWithText (edit (text)); };
     };
 
@@ -306,12 +299,11 @@ TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
         { "length 1", withLength (1) },
         { "length cut before the first PARAM", cutBefore ("<PARAM") },
         { "length cut before the end tag", cutBefore ("</TOLVAQUEN>") },
-        { "zero byte before the end tag", [] (const juce::MemoryBlock& valid, const juce::String& text)
-          {
-              auto block = valid;
-              block[8 + (size_t) text.indexOf ("</TOLVAQUEN>")] = 0;
-              return block;
-          } },
+        { "zero byte before the end tag", [] (const juce::MemoryBlock& valid, const juce::String& text) {
+             auto block = valid;
+             block[8 + (size_t) text.indexOf ("</TOLVAQUEN>")] = 0;
+             return block;
+         } },
         { "text that is no XML", withText ([] (const juce::String&) { return juce::String ("Tolvaquen state"); }) },
         { "declaration alone", withText ([] (const juce::String& text) { return text.upToFirstOccurrenceOf ("<TOLVAQUEN", false, false); }) },
         { "unclosed root", withText ([] (const juce::String& text) { return text.upToFirstOccurrenceOf ("</TOLVAQUEN>", false, false); }) },
@@ -487,8 +479,7 @@ TEST_F (SavedStateTest, MissingParameterTakesItsDefault)
 // well-formed UTF-8 is no XML document, so the block is ignored.
 TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
 {
-    const auto withBytes = [this] (const char* marker, std::initializer_list<int> bytes)
-    {
+    const auto withBytes = [this] (const char* marker, std::initializer_list<int> bytes) {
         juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
         const auto at = donorText.indexOf (marker);
         block.append (donorText.toRawUTF8(), (size_t) at);
@@ -504,8 +495,7 @@ TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
         return withLengthField (block, (juce::uint32) block.getSize() - 9);
     };
 
-    const auto endingIn = [] (const char* text, int lastByte)
-    {
+    const auto endingIn = [] (const char* text, int lastByte) {
         juce::MemoryBlock block ("VC2!\x11?> ", 8);
         block.append (text, std::strlen (text));
         const auto raw = (char) lastByte;
@@ -594,6 +584,35 @@ TEST_F (SavedStateTest, CurveTextWithUnencodableCharactersStillReads)
         EXPECT_EQ (processor.curveVersion.load(), version + 1);
         EXPECT_EQ (attributeValue (textOf (saveState (processor)), "drawnCurve"), rewritten);
     }
+}
+
+// JUCE's number reader overflowed a signed int on the first exponent (found by fuzzing), and
+// passes a value that is not a number straight on to the parameter.
+TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
+{
+    const auto withValue = [] (const juce::String& text, const char* parameterId, const char* value) {
+        const auto start = juce::String ("<PARAM id=\"") + parameterId + "\" value=\"";
+        const auto old = text.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf ("\"", false, false);
+        return text.replace (start + old + "\"", start + value + "\"");
+    };
+
+    auto text = withValue (donorText, id::gain, "1e99999999999");
+    text = withValue (text, id::tone, "-1e+0000000000000000000000000099999999999");
+    text = withValue (text, id::hall, "nan");
+    text = withValue (text, id::cutoff, "-nan");
+    ASSERT_TRUE (text.contains ("\"nan\""));
+
+    restoreState (processor, blockWithText (text));
+
+    EXPECT_EQ (plainValue (processor, id::gain), 6.0f);
+    EXPECT_EQ (plainValue (processor, id::tone), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::hall), 0.3f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::cutoff), 900.0f);
+    EXPECT_EQ (plainValue (processor, id::swell), plainValue (donor, id::swell));
+
+    const auto saved = juce::parseXML (textOf (saveState (processor)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FLOAT_EQ ((float) saved->getChildByAttribute ("id", id::hall)->getDoubleAttribute ("value", -1.0), 0.3f);
 }
 
 TEST_F (SavedStateTest, NonAsciiTextIsKept)
