@@ -1,0 +1,162 @@
+#include "SavedStateSupport.h"
+
+#include <cstring>
+
+// Damaged blocks that once crashed, hung or half-changed the instrument, kept as regression
+// cases; most were found by fuzzing the state reader.
+namespace
+{
+using namespace SavedStateSupport;
+
+// JUCE's XML reader ran past the end of texts like these (found by fuzzing); a text that is not
+// well-formed UTF-8 is no XML document, so the block is ignored.
+TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
+{
+    const auto withBytes = [this] (const char* marker, std::initializer_list<int> bytes) {
+        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
+        const auto at = donorText.indexOf (marker);
+        block.append (donorText.toRawUTF8(), (size_t) at);
+
+        for (const auto byte : bytes)
+        {
+            const auto raw = (char) byte;
+            block.append (&raw, 1);
+        }
+
+        block.append (donorText.toRawUTF8() + at, (size_t) donorText.getNumBytesAsUTF8() - (size_t) at);
+        block.append ("", 1);
+        return withLengthField (block, (juce::uint32) block.getSize() - 9);
+    };
+
+    const auto endingIn = [] (const char* text, int lastByte) {
+        juce::MemoryBlock block ("VC2!\x11?> ", 8);
+        block.append (text, std::strlen (text));
+        const auto raw = (char) lastByte;
+        block.append (&raw, 1);
+        return block;
+    };
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "lead byte at the block's end inside a quote", endingIn ("<T d=\"", 0xf6) },
+        { "lead byte at the block's end after the root", endingIn (donorText.toRawUTF8(), 0xe2) },
+        { "stray continuation byte", withBytes ("gh\"", { 0x98, 0xe7 }) },
+        { "truncated sequence", withBytes ("</TOLVAQUEN>", { 0xe2, 0x82 }) },
+        { "overlong zero", withBytes ("\" value", { 0xc0, 0x80 }) },
+        { "surrogate", withBytes ("<PARAM", { 0xed, 0xa0, 0x80 }) },
+        { "beyond U+10FFFF", withBytes ("<PARAM", { 0xf4, 0x90, 0x80, 0x80 }) },
+        { "lead byte 0xff", withBytes ("<PARAM", { 0xff }) },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE (name);
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, block);
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+}
+
+// A repeated attribute was read with its first value and saved with its last (found by fuzzing).
+TEST_F (SavedStateTest, RepeatedAttributeIsIgnored)
+{
+    // JUCE reads an attribute "base64:name" holding its own base-64 form as binary property "name".
+    const auto binary = juce::MemoryBlock ("\x01\x02\x03\x04", 4).toBase64Encoding();
+
+    const std::vector<juce::String> texts {
+        donorText.replace ("<PARAM id=\"gain\" value=", "<PARAM id=\"gain\" value=\"h\" value="),
+        donorText.replace ("<PARAM id=\"gain\" value=", "<PARAM id=\"gain\" base64:value=\"" + binary + "\" value="),
+        donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN drawnCurve=\"0 1 0|1 0 0\" "),
+        donorText.replace ("</TOLVAQUEN>", "<EXTRA a=\"1\" a=\"2\"/></TOLVAQUEN>"),
+    };
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, blockWithText (text));
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+}
+
+// JUCE's XML reader never returned from the first of these (found by fuzzing). JUCE writes no
+// processing instruction but the declaration, so a block with one elsewhere is ignored.
+TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
+{
+    const std::vector<juce::String> texts {
+        donorText.replace ("</TOLVAQUEN>", "<?note?>text</TOLVAQUEN>"),
+        donorText.replace ("<PARAM id=\"gain\"", "<?note?><PARAM id=\"gain\""),
+        donorText.replace ("?> <TOLVAQUEN", "?> <?note?> <TOLVAQUEN"),
+    };
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, blockWithText (text));
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+}
+
+// An XML character reference can put characters into the curve text that UTF-8 cannot hold,
+// on which JUCE's tokeniser copied a negative length (found by fuzzing); they read like any
+// other character that is no number.
+TEST_F (SavedStateTest, CurveTextWithUnencodableCharactersStillReads)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "&#xFFFFFFFF;0 0 0|0.5 0.5 0.5|1 1 0", "0.00000 0.00000 0.0000|0.50000 0.50000 0.5000|1.00000 1.00000 0.0000" },
+        { "0 0 0|0.5&#xD800; 0.25&#x110000; 0.5|1 1&#4294967295; 0", "0.00000 0.00000 0.0000|0.50000 0.25000 0.5000|1.00000 1.00000 0.0000" },
+        { "0 0 0|&#xFFFFFFFF;0.5 0.5 0.5|1 1 0", "0.00000 0.00000 0.0000|0.00000 0.50000 0.5000|1.00000 1.00000 0.0000" },
+    };
+
+    for (const auto& [stored, rewritten] : cases)
+    {
+        SCOPED_TRACE (stored);
+        const auto version = processor.curveVersion.load();
+        restoreState (processor, blockWithText (withCurveText (donorText, stored)));
+
+        EXPECT_EQ (processor.curveVersion.load(), version + 1);
+        EXPECT_EQ (attributeValue (textOf (saveState (processor)), "drawnCurve"), rewritten);
+    }
+}
+
+// JUCE's number reader overflowed a signed int on the first exponent (found by fuzzing), and
+// passes a value that is not a number straight on to the parameter.
+TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
+{
+    const auto withValue = [] (const juce::String& text, const char* parameterId, const char* value) {
+        const auto start = juce::String ("<PARAM id=\"") + parameterId + "\" value=\"";
+        const auto old = text.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf ("\"", false, false);
+        return text.replace (start + old + "\"", start + value + "\"");
+    };
+
+    auto text = withValue (donorText, id::gain, "1e99999999999");
+    text = withValue (text, id::tone, "-1e+0000000000000000000000000099999999999");
+    text = withValue (text, id::hall, "nan");
+    text = withValue (text, id::cutoff, "-nan");
+    ASSERT_TRUE (text.contains ("\"nan\""));
+
+    restoreState (processor, blockWithText (text));
+
+    EXPECT_EQ (plainValue (processor, id::gain), 6.0f);
+    EXPECT_EQ (plainValue (processor, id::tone), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::hall), 0.3f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::cutoff), 900.0f);
+    EXPECT_EQ (plainValue (processor, id::swell), plainValue (donor, id::swell));
+
+    const auto saved = juce::parseXML (textOf (saveState (processor)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FLOAT_EQ ((float) saved->getChildByAttribute ("id", id::hall)->getDoubleAttribute ("value", -1.0), 0.3f);
+}
+
+TEST_F (SavedStateTest, NonAsciiTextIsKept)
+{
+    const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");
+    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"" + note + "\" ")));
+
+    expectDonorSound (3);
+    const auto saved = juce::parseXML (textOf (saveState (processor)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("note"), note);
+}
+
+} // namespace
