@@ -64,6 +64,18 @@ bool isWellFormedUtf8 (const juce::uint8* text, size_t size) noexcept
 
     return true;
 }
+
+// JUCE's reader steps over the character after a hexadecimal character reference, taking it
+// for the ";", and so runs past the end of a text that ends inside such a reference.
+bool endsInsideHexReference (const juce::uint8* text, const juce::uint8* end) noexcept
+{
+    auto p = end;
+
+    while (p != text && juce::CharacterFunctions::getHexDigitValue (p[-1]) >= 0)
+        --p;
+
+    return p - text >= 3 && (p[-1] == 'x' || p[-1] == 'X') && p[-2] == '#' && p[-3] == '&';
+}
 } // namespace
 
 bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept
@@ -79,7 +91,7 @@ bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept
     const auto* text = static_cast<const juce::uint8*> (data) + 8;
     const auto* end = std::find (text, text + std::min (sizeInBytes - 8, length), juce::uint8 { 0 });
 
-    if (! isWellFormedUtf8 (text, (size_t) (end - text)))
+    if (! isWellFormedUtf8 (text, (size_t) (end - text)) || endsInsideHexReference (text, end))
         return false;
 
     // An element holding a processing instruction followed by text sends JUCE's reader round

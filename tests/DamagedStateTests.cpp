@@ -148,6 +148,34 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     EXPECT_FLOAT_EQ ((float) saved->getChildByAttribute ("id", id::hall)->getDoubleAttribute ("value", -1.0), 0.3f);
 }
 
+// JUCE's XML reader stepped past the end of a text that ends inside a hexadecimal character
+// reference (found by fuzzing).
+TEST_F (SavedStateTest, TextEndingInsideACharacterReferenceIsIgnored)
+{
+    const auto endingIn = [this] (const juce::String& marker, const char* reference) {
+        return blockWithText (donorText.upToFirstOccurrenceOf (marker, false, false) + reference, false);
+    };
+
+    const std::vector<juce::MemoryBlock> blocks {
+        endingIn ("</TOLVAQUEN>", "&#x"),
+        endingIn ("</TOLVAQUEN>", "&#X2f"),
+        endingIn ("0.00000", "&#x12345678"),
+        withLengthField (blockWithText (donorText.replace ("</TOLVAQUEN>", "&#x41;</TOLVAQUEN>")),
+                         (juce::uint32) donorText.indexOf ("</TOLVAQUEN>") + 5),
+    };
+
+    for (const auto& block : blocks)
+    {
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, block);
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+
+    // A reference that is complete reads as its character.
+    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"&#x41;&#66;\" ")));
+    EXPECT_EQ (processor.parameterState.state.getProperty ("note").toString(), "AB");
+}
+
 TEST_F (SavedStateTest, NonAsciiTextIsKept)
 {
     const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");
