@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tolvaquen with clang under AddressSanitizer and UndefinedBehaviorSanitizer, runs the
-# whole test suite in that build, then runs each libFuzzer target for a bounded time.
+# whole test suite in that build (all but the end-to-end run, which the plain build covers),
+# then runs each libFuzzer target for a bounded time.
 # Fails on any failing test and on any fuzzer finding (the input lands in <build-dir>/fuzz-findings).
 #
 # Usage: scripts/fuzz.sh [build-dir]     FUZZ_SECONDS (default 60) bounds each fuzzer.
@@ -25,7 +26,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The X11 libraries that JUCE loads and unloads again leave leaks behind that no longer have a
 # module to name, so the tests run without leak detection; the fuzzers keep it.
 ASAN_OPTIONS=detect_leaks=0:$CHECKS xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE e2e
 
 export ASAN_OPTIONS=detect_leaks=1:$CHECKS
 
