@@ -1,6 +1,11 @@
+#include "HostRendering.h"
 #include "HostedTolvaquen.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -93,6 +98,67 @@ TEST (HostState, ParametersAndDrawnCurveTravelToASecondInstance)
     const auto firstDocument = HostedTolvaquen::pluginDocument (travelling);
     ASSERT_NE (firstDocument, nullptr);
     EXPECT_TRUE (secondDocument->isEquivalentTo (firstDocument.get(), false));
+}
+
+// A host that loads project states into an instance while its audio thread keeps playing.
+TEST (HostState, RestoredAgainAndAgainWhileTheAudioThreadPlays)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    const auto instance = HostedTolvaquen::create (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock plain;
+    instance->getStateInformation (plain);
+
+    auto document = HostedTolvaquen::pluginDocument (plain);
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("drawnCurve", editedCurve);
+
+    for (const auto& [id, value] : { std::pair { "curveMode", 1.0 }, { "noise", 6.0 }, { "length", 2.0 }, { "direction", 2.0 }, { "play", 0.0 } })
+        if (auto* element = document->getChildByAttribute ("id", id))
+            element->setAttribute ("value", value);
+
+    const auto drawn = HostedTolvaquen::withPluginDocument (plain, *document);
+    const std::array<const juce::MemoryBlock*, 2> states { &drawn, &plain };
+
+    std::atomic<bool> finished { false };
+    HostOutput output;
+
+    std::thread audioThread ([&]
+                             {
+                                 output = HostRendering::render (*instance, (juce::int64) (2.0 * sampleRate), blockSize, [&] (juce::int64 frame, int, juce::MidiBuffer& midi)
+                                                                 {
+                                                                     if (frame % (blockSize * 16) == 0)
+                                                                         midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (int) (frame / blockSize % 48), 1.0f), 0);
+                                                                 });
+                                 finished = true;
+                             });
+
+    size_t restores = 0;
+
+    do
+    {
+        const auto& state = *states[restores++ % states.size()];
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+    } while (! finished && restores < 5000);
+
+    audioThread.join();
+
+    EXPECT_LT (output.firstBadFrame, 0);
+    EXPECT_GT (output.peak(), 0.01f);
+
+    // The last state that went in is the one that stays.
+    const auto& last = *states[(restores - 1) % states.size()];
+    const auto expected = HostedTolvaquen::pluginDocument (last);
+    juce::MemoryBlock now;
+    instance->getStateInformation (now);
+    const auto actual = HostedTolvaquen::pluginDocument (now);
+    ASSERT_NE (expected, nullptr);
+    ASSERT_NE (actual, nullptr);
+
+    for (const auto* id : { "curveMode", "noise", "length", "direction", "play" })
+        EXPECT_EQ (plainValueInDocument (*actual, id), plainValueInDocument (*expected, id)) << id;
 }
 
 } // namespace
