@@ -26,7 +26,8 @@ int nextBlockSize (juce::Random& random)
 float nextAutomationValue (juce::Random& random)
 {
     const auto pick = random.nextInt (5);
-    return pick == 0 ? 0.0f : pick == 1 ? 1.0f : random.nextFloat();
+    return pick == 0 ? 0.0f : pick == 1 ? 1.0f
+                                        : random.nextFloat();
 }
 
 juce::MidiMessage nextMidiEvent (juce::Random& random, std::vector<std::pair<int, int>>& held)
@@ -95,8 +96,7 @@ TEST_P (HostAutomation, EveryParameterWhileNotesPlayKeepsTheOutputInRange)
     HostOutput output;
     output.sampleRate = sampleRate;
 
-    const auto remember = [&recent] (const juce::String& what)
-    {
+    const auto remember = [&recent] (const juce::String& what) {
         recent.push_back (what);
 
         if (recent.size() > 40)
@@ -106,7 +106,8 @@ TEST_P (HostAutomation, EveryParameterWhileNotesPlayKeepsTheOutputInRange)
     for (juce::int64 frame = 0; frame < numFrames && output.firstBadFrame < 0;)
     {
         // The extremes come first, then anything in between.
-        const auto numSamples = frame == 0 ? 1 : frame == 1 ? largestBlock : nextBlockSize (random);
+        const auto numSamples = frame == 0 ? 1 : frame == 1 ? largestBlock
+                                                            : nextBlockSize (random);
         block.setSize (2, numSamples, false, false, true);
         block.clear();
         midi.clear();
@@ -152,7 +153,8 @@ TEST_P (HostAutomation, EveryParameterWhileNotesPlayKeepsTheOutputInRange)
     for (const auto& change : recent)
         lastChanges << change << "\n";
 
-    EXPECT_LT (output.firstBadFrame, 0) << "at " << (double) output.firstBadFrame / sampleRate << " s, after:\n" << lastChanges;
+    EXPECT_LT (output.firstBadFrame, 0) << "at " << (double) output.firstBadFrame / sampleRate << " s, after:\n"
+                                        << lastChanges;
     EXPECT_GT (output.peak(), 0.05f);
 }
 
@@ -178,14 +180,13 @@ TEST (HostAutomationReach, GainAutomatedMidRiserTurnsItDown)
     const auto instance = HostedTolvaquen::create (sampleRate, 480);
     ASSERT_NE (instance, nullptr);
 
-    const auto output = HostRendering::render (*instance, (juce::int64) (1.2 * sampleRate), 480, [&] (juce::int64 frame, int, juce::MidiBuffer& midi)
-                                               {
-                                                   if (frame == 0)
-                                                       midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    const auto output = HostRendering::render (*instance, (juce::int64) (1.2 * sampleRate), 480, [&] (juce::int64 frame, int, juce::MidiBuffer& midi) {
+        if (frame == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
 
-                                                   if (frame == (juce::int64) sampleRate)
-                                                       HostRendering::setParameter (*instance, "Lautstärke", 0.0f);
-                                               });
+        if (frame == (juce::int64) sampleRate)
+            HostRendering::setParameter (*instance, "Lautstärke", 0.0f);
+    });
 
     EXPECT_LT (output.firstBadFrame, 0);
 

@@ -57,7 +57,7 @@ TEST (HostClassInfo, FactoryHoldsTheAudioModuleAndItsController)
     juce::DynamicLibrary module;
     ASSERT_TRUE (module.open (HostedTolvaquen::bundle().getChildFile ("Contents/x86_64-linux/Tolvaquen.so").getFullPathName()));
 
-    using GetFactory = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+    using GetFactory = Steinberg::IPluginFactory*(PLUGIN_API*) ();
     const auto getFactory = reinterpret_cast<GetFactory> (module.getFunction ("GetPluginFactory"));
     ASSERT_NE (getFactory, nullptr);
 
@@ -159,11 +159,10 @@ TEST (HostClassInfo, MonoAndStereoOutputsAreAcceptedAndPlayOthersAreRefused)
         EXPECT_EQ (instance->getTotalNumOutputChannels(), layoutCase.set.size()) << layoutCase.name;
         instance->prepareToPlay (48000.0, 256);
 
-        const auto output = HostRendering::render (*instance, 24000, 256, [] (juce::int64 frame, int, juce::MidiBuffer& midi)
-                                                   {
-                                                       if (frame == 0)
-                                                           midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 10);
-                                                   });
+        const auto output = HostRendering::render (*instance, 24000, 256, [] (juce::int64 frame, int, juce::MidiBuffer& midi) {
+            if (frame == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 10);
+        });
 
         EXPECT_LT (output.firstBadFrame, 0) << layoutCase.name;
         EXPECT_GT (output.peak(), 0.01f) << layoutCase.name;

@@ -29,11 +29,10 @@ TEST (HostEditor, OpenedWhilePlayingAndClosedBeforeTheInstanceGoes)
 
         for (int slice = 0; slice < 10; ++slice)
         {
-            const auto part = HostRendering::render (*instance, blockSize * 8, blockSize, [slice] (juce::int64 frame, int, juce::MidiBuffer& midi)
-                                                     {
-                                                         if (frame == 0 && slice % 3 == 0)
-                                                             midi.addEvent (juce::MidiMessage::noteOn (1, 48 + slice, 1.0f), 0);
-                                                     });
+            const auto part = HostRendering::render (*instance, blockSize * 8, blockSize, [slice] (juce::int64 frame, int, juce::MidiBuffer& midi) {
+                if (frame == 0 && slice % 3 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + slice, 1.0f), 0);
+            });
             output.framePeaks.insert (output.framePeaks.end(), part.framePeaks.begin(), part.framePeaks.end());
             EXPECT_LT (part.firstBadFrame, 0) << slice;
 

@@ -10,8 +10,7 @@ namespace
 {
 HostRendering::BeforeBlock oneNoteAtTheStart (int note)
 {
-    return [note] (juce::int64 frame, int, juce::MidiBuffer& midi)
-    {
+    return [note] (juce::int64 frame, int, juce::MidiBuffer& midi) {
         if (frame == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
     };

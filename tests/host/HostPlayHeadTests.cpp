@@ -65,16 +65,15 @@ TEST (HostPlayHead, TempoAndTimeSignatureChangedMidRiserSetItsEnd)
         const auto changeFrame = (juce::int64) (change.changeSecond * sampleRate);
         const auto numFrames = (juce::int64) ((change.expectedEndSecond + 1.0) * sampleRate);
 
-        const auto output = HostRendering::render (*instance, numFrames, blockSize, [&] (juce::int64 frame, int numSamples, juce::MidiBuffer& midi)
-                                                   {
-                                                       if (frame == 0)
-                                                           midi.addEvent (juce::MidiMessage::noteOn (1, 48, 1.0f), 0);
+        const auto output = HostRendering::render (*instance, numFrames, blockSize, [&] (juce::int64 frame, int numSamples, juce::MidiBuffer& midi) {
+            if (frame == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48, 1.0f), 0);
 
-                                                       if (frame == changeFrame)
-                                                           playHead.set (change.after.bpm, change.after.numerator, change.after.denominator);
+            if (frame == changeFrame)
+                playHead.set (change.after.bpm, change.after.numerator, change.after.denominator);
 
-                                                       playHead.advance (numSamples, sampleRate);
-                                                   });
+            playHead.advance (numSamples, sampleRate);
+        });
 
         instance->setPlayHead (nullptr);
 

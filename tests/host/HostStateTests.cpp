@@ -125,15 +125,13 @@ TEST (HostState, RestoredAgainAndAgainWhileTheAudioThreadPlays)
     std::atomic<bool> finished { false };
     HostOutput output;
 
-    std::thread audioThread ([&]
-                             {
-                                 output = HostRendering::render (*instance, (juce::int64) (2.0 * sampleRate), blockSize, [&] (juce::int64 frame, int, juce::MidiBuffer& midi)
-                                                                 {
-                                                                     if (frame % (blockSize * 16) == 0)
-                                                                         midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (int) (frame / blockSize % 48), 1.0f), 0);
-                                                                 });
-                                 finished = true;
-                             });
+    std::thread audioThread ([&] {
+        output = HostRendering::render (*instance, (juce::int64) (2.0 * sampleRate), blockSize, [&] (juce::int64 frame, int, juce::MidiBuffer& midi) {
+            if (frame % (blockSize * 16) == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (int) (frame / blockSize % 48), 1.0f), 0);
+        });
+        finished = true;
+    });
 
     size_t restores = 0;
 
