@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CurveTestSupport.h"
+
 #include "engine/DrawnCurve.h"
 #include "engine/ParameterIds.h"
 #include "engine/TolvaquenProcessor.h"
@@ -91,23 +93,6 @@ inline bool operator== (const DrawnCurve& a, const DrawnCurve& b)
     return a.count == b.count && a.x == b.x && a.y == b.y && a.bend == b.bend;
 }
 
-inline DrawnCurve curveOf (std::initializer_list<std::array<float, 3>> points)
-{
-    DrawnCurve curve;
-    curve.count = (int) points.size();
-    size_t i = 0;
-
-    for (const auto& point : points)
-    {
-        curve.x[i] = point[0];
-        curve.y[i] = point[1];
-        curve.bend[i] = point[2];
-        ++i;
-    }
-
-    return curve;
-}
-
 // Everything a restore may touch: rejected blocks must leave all of it as it was.
 struct ProcessorSnapshot
 {
@@ -146,7 +131,7 @@ inline void giveOwnSound (TolvaquenProcessor& processor, float seed)
         parameter->setValueNotifyingHost (normalised);
     }
 
-    processor.setDrawnCurve (curveOf ({ { 0.0f, 0.1234567f, 0.333333f },
+    processor.setDrawnCurve (makeCurve ({ { 0.0f, 0.1234567f, 0.333333f },
                                         { 0.2500049f, 0.75f, -0.123456f },
                                         { 0.6f, 0.3f, 1.0f },
                                         { 1.0f, seed, 0.0f } }));
