@@ -11,8 +11,8 @@
 class TolvaquenProcessor;
 
 // The instrument's window: one fixed 980 x 680 design, scaled as a whole to the window's width.
-class TolvaquenEditor final : public juce::AudioProcessorEditor,
-                              private juce::Timer
+class TolvaquenEditor final : public juce::AudioProcessorEditor
+    , private juce::Timer
 {
 public:
     explicit TolvaquenEditor (TolvaquenProcessor& processorToEdit);

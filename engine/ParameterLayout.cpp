@@ -101,16 +101,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout TolvaquenProcessor::createLa
 
     const auto tempoText = [] (float value, int) { return juce::String (value, 1) + " BPM"; };
 
-    const auto cutoffText = [] (float value, int)
-    {
+    const auto cutoffText = [] (float value, int) {
         if (value < 1000.0f)
             return juce::String (juce::roundToInt (value)) + " Hz";
 
         return juce::String (value / 1000.0f, 1) + " kHz";
     };
 
-    const auto curveText = [] (float value, int)
-    {
+    const auto curveText = [] (float value, int) {
         const auto magnitude = std::abs (value);
 
         if (magnitude < 0.05f)
@@ -155,8 +153,7 @@ RiserSettings TolvaquenProcessor::readRiserSettings() const
 {
     namespace id = ParameterIds;
 
-    const auto index = [this] (const char* parameterId, int maximum)
-    {
+    const auto index = [this] (const char* parameterId, int maximum) {
         const auto value = (int) rawValue (parameterId);
         return value < 0 ? 0 : std::min (value, maximum);
     };

@@ -10,9 +10,9 @@
 
 const juce::Identifier TolvaquenProcessor::drawnCurveProperty { "drawnCurve" };
 
-TolvaquenProcessor::TolvaquenProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "TOLVAQUEN", createLayout())
+TolvaquenProcessor::TolvaquenProcessor() :
+    juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameterState (*this, nullptr, "TOLVAQUEN", createLayout())
 {
     for (int i = 0; i < 8; ++i)
         synth.addVoice (std::make_unique<RiserSynthVoice> (riserShared).release());

@@ -132,16 +132,30 @@ TEST_F (ParameterTest, ValueTexts)
     };
 
     const Case cases[] = {
-        { "tone", 0.55f, "55 %" }, { "tone", 0.0f, "0 %" }, { "tracking", 2.0f, "200 %" },
-        { "tone", 0.125f, "12 %" }, { "tone", 0.375f, "38 %" },
-        { "tempo", 40.0f, "40.0 BPM" }, { "tempo", 240.0f, "240.0 BPM" },
-        { "cutoff", 20.0f, "20 Hz" }, { "cutoff", 999.0f, "999 Hz" }, { "cutoff", 1000.0f, "1.0 kHz" },
+        { "tone", 0.55f, "55 %" },
+        { "tone", 0.0f, "0 %" },
+        { "tracking", 2.0f, "200 %" },
+        { "tone", 0.125f, "12 %" },
+        { "tone", 0.375f, "38 %" },
+        { "tempo", 40.0f, "40.0 BPM" },
+        { "tempo", 240.0f, "240.0 BPM" },
+        { "cutoff", 20.0f, "20 Hz" },
+        { "cutoff", 999.0f, "999 Hz" },
+        { "cutoff", 1000.0f, "1.0 kHz" },
         { "cutoff", 20000.0f, "20.0 kHz" },
-        { "curve", 0.0f, "Gerade" }, { "curve", -0.3f, "Früh 30 %" }, { "curve", 1.0f, "Spät 100 %" },
-        { "curve", -1.0f, "Früh 100 %" }, { "curve", 0.049f, "Gerade" }, { "curve", -0.051f, "Früh 5 %" },
-        { "release", 0.01f, "10 ms" }, { "release", 0.999f, "999 ms" }, { "release", 1.0f, "1.00 s" },
+        { "curve", 0.0f, "Gerade" },
+        { "curve", -0.3f, "Früh 30 %" },
+        { "curve", 1.0f, "Spät 100 %" },
+        { "curve", -1.0f, "Früh 100 %" },
+        { "curve", 0.049f, "Gerade" },
+        { "curve", -0.051f, "Früh 5 %" },
+        { "release", 0.01f, "10 ms" },
+        { "release", 0.999f, "999 ms" },
+        { "release", 1.0f, "1.00 s" },
         { "release", 6.0f, "6.00 s" },
-        { "gain", -0.1f, "-0.1 dB" }, { "gain", -24.0f, "-24.0 dB" }, { "gain", 6.0f, "6.0 dB" },
+        { "gain", -0.1f, "-0.1 dB" },
+        { "gain", -24.0f, "-24.0 dB" },
+        { "gain", 6.0f, "6.0 dB" },
     };
 
     for (const auto& c : cases)

@@ -68,8 +68,7 @@ TEST_F (ProcessorCoreTest, PresentsItselfAsTheInstrument)
 
 TEST_F (ProcessorCoreTest, AcceptsMonoAndStereoOutputOnly)
 {
-    const auto layoutWith = [] (const juce::AudioChannelSet& set)
-    {
+    const auto layoutWith = [] (const juce::AudioChannelSet& set) {
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses.add (set);
         return layout;
@@ -227,8 +226,7 @@ TEST (ProcessorOutput, GainScalesBeforeTheSaturationAndRampsBetweenBlocks)
     host.noteOn (60);
     host.render (0.5);
 
-    const auto rms = [&host] (double seconds)
-    {
+    const auto rms = [&host] (double seconds) {
         const auto out = host.render (seconds);
         return out.getRMSLevel (0, 0, out.getNumSamples());
     };

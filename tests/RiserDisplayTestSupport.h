@@ -67,4 +67,3 @@ protected:
     TolvaquenProcessor processor;
     RiserDisplay display { processor };
 };
-

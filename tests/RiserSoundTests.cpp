@@ -170,8 +170,7 @@ TEST_P (RiserPitch, StartsAtThePlayedNoteAndReachesTheTarget)
     const auto top = host.render (1.4);
 
     // Both sides carry the same comb pitch in independent noise; their sum halves the scatter.
-    const auto measured = [&] (juce::AudioBuffer<float> b)
-    {
+    const auto measured = [&] (juce::AudioBuffer<float> b) {
         b.addFrom (0, 0, b, 1, 0, b.getNumSamples());
         return AudioAnalysis::pitchByAutocorrelation (b.getReadPointer (0), b.getNumSamples(), host.rate, 40.0, 2000.0);
     };

@@ -132,9 +132,9 @@ inline void giveOwnSound (TolvaquenProcessor& processor, float seed)
     }
 
     processor.setDrawnCurve (makeCurve ({ { 0.0f, 0.1234567f, 0.333333f },
-                                        { 0.2500049f, 0.75f, -0.123456f },
-                                        { 0.6f, 0.3f, 1.0f },
-                                        { 1.0f, seed, 0.0f } }));
+                                          { 0.2500049f, 0.75f, -0.123456f },
+                                          { 0.6f, 0.3f, 1.0f },
+                                          { 1.0f, seed, 0.0f } }));
 }
 
 class SavedStateTest : public ::testing::Test
