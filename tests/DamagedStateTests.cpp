@@ -50,9 +50,7 @@ TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
     for (const auto& [name, block] : cases)
     {
         SCOPED_TRACE (name);
-        const ProcessorSnapshot before (processor);
-        restoreState (processor, block);
-        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+        expectIgnored (block);
     }
 }
 
@@ -72,9 +70,7 @@ TEST_F (SavedStateTest, RepeatedAttributeIsIgnored)
     for (const auto& text : texts)
     {
         SCOPED_TRACE (text);
-        const ProcessorSnapshot before (processor);
-        restoreState (processor, blockWithText (text));
-        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+        expectIgnored (blockWithText (text));
     }
 }
 
@@ -91,9 +87,7 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
     for (const auto& text : texts)
     {
         SCOPED_TRACE (text);
-        const ProcessorSnapshot before (processor);
-        restoreState (processor, blockWithText (text));
-        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+        expectIgnored (blockWithText (text));
     }
 }
 
@@ -165,11 +159,7 @@ TEST_F (SavedStateTest, TextEndingInsideACharacterReferenceIsIgnored)
     };
 
     for (const auto& block : blocks)
-    {
-        const ProcessorSnapshot before (processor);
-        restoreState (processor, block);
-        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
-    }
+        expectIgnored (block);
 
     // A reference that is complete reads as its character.
     restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"&#x41;&#66;\" ")));

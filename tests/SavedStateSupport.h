@@ -158,6 +158,14 @@ protected:
         EXPECT_EQ (processor.curveVersion.load(), expectedVersion);
     }
 
+    // A rejected block leaves parameters, curve, curveVersion and tree exactly as they were.
+    void expectIgnored (const juce::MemoryBlock& block)
+    {
+        const ProcessorSnapshot before (processor);
+        restoreState (processor, block);
+        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+    }
+
     TolvaquenProcessor processor;
     TolvaquenProcessor donor;
     juce::MemoryBlock donorBlock;

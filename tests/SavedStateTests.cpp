@@ -144,12 +144,7 @@ TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
     for (const auto& [name, make] : cases)
     {
         SCOPED_TRACE (name);
-        const ProcessorSnapshot before (processor);
-        const auto block = make (donorBlock, donorText);
-
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-
-        EXPECT_TRUE (ProcessorSnapshot (processor) == before);
+        expectIgnored (make (donorBlock, donorText));
     }
 
     const ProcessorSnapshot before (processor);
