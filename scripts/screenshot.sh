@@ -37,7 +37,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
     xwininfo -root -tree | grep -q Tolvaquen || { echo "the window never appeared" >&2; exit 1; }
 
-    # Lets the first frames paint.
-    sleep 2
-    import -window root "$OUT"
+    # The window may map before it paints, and a sanitized build on a busy machine paints late:
+    # take pictures until one shows the drawn window, for up to half a minute.
+    for _ in $(seq 1 30); do
+        sleep 1
+        import -window root "$OUT"
+        if [ "$(identify -format "%k" "$OUT")" -ge 100 ]; then
+            break
+        fi
+    done
 '
