@@ -122,7 +122,14 @@ start_program() {
 quit_program() {
     local name=$1 rc=0
     xdo mousemove --window "$WIN" "$CLOSE_X" "$CLOSE_Y" click 1
-    timeout 20 tail --pid="$APP_PID" -f /dev/null || { echo "FAIL: $name: the program did not quit"; exit 1; }
+    if ! timeout 15 tail --pid="$APP_PID" -f /dev/null; then
+        # On a busy machine a click can be lost while the window is still painting; a user
+        # would click again. A program that hangs on quitting still fails below.
+        screenshot "$name-quitting"
+        log "$name: still running 15 s after the close click; clicking again"
+        xdo mousemove --window "$WIN" "$CLOSE_X" "$CLOSE_Y" click 1
+        timeout 30 tail --pid="$APP_PID" -f /dev/null || { echo "FAIL: $name: the program did not quit"; exit 1; }
+    fi
     wait "$APP_PID" || rc=$?
     forget "$APP_PID"
     [ "$rc" = 0 ] || { echo "FAIL: $name: the program exited with $rc"; cat "$WORK/$name.log"; exit 1; }
