@@ -6,17 +6,22 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-# scripts/build-mingw-deps.sh builds three libraries from Debian's source packages.
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources \
-    && ! grep -rqs '^deb-src .* bookworm ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
-    $SUDO tee /etc/apt/sources.list.d/tolvaquen-deb-src.sources > /dev/null <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-fi
+# scripts/build-mingw-deps.sh builds three libraries from Debian's source packages, so apt needs a
+# deb-src entry. It is taken from the machine's own deb entries, to reach the archive the same
+# way; one-line entries give tolvaquen-deb-src.list, deb822 ones tolvaquen-deb-src.sources.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+sourceParts=
+eval "$(apt-config shell sourceParts Dir::Etc::SourceParts/d)"
+
+for format in list sources; do
+    entries=$("$here/deb-src-entries.sh" "$format" bookworm)
+    file="${sourceParts}tolvaquen-deb-src.$format"
+    if [ -z "$entries" ]; then
+        if [ -e "$file" ]; then $SUDO rm -f "$file"; fi
+    elif [ "$(cat "$file" 2> /dev/null)" != "$entries" ]; then
+        printf '%s\n' "$entries" | $SUDO tee "$file" > /dev/null
+    fi
+done
 
 $SUDO apt-get update
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
