@@ -252,12 +252,23 @@ TEST (NyvraLookAndFeel, BodyRunsFromBrightenedNavyToDeepNavy)
     KnobFixture knob (0.0, 1.0, 0.0);
     const auto image = knob.render();
 
-    const auto top = image.getPixelAt (juce::roundToInt (35.5f * zoom), juce::roundToInt ((42.0f - 22.0f) * zoom));
-    const auto bottom = image.getPixelAt (juce::roundToInt (35.5f * zoom), juce::roundToInt ((42.0f + 22.0f) * zoom));
+    // Navy 0xff12386e brightened by 0.25: each channel c becomes 255 - 0.8 (255 - c), truncated.
+    const juce::Colour brightenedNavy { 0xff415f8b };
 
-    // Brightening navy by 0.25 gives 0xff415f8b; the bottom nears deep navy 0xff061430.
-    EXPECT_NEAR (top.getBlue(), 0x8b, 12);
-    EXPECT_NEAR (top.getRed(), 0x41, 12);
-    EXPECT_NEAR (bottom.getBlue(), 0x30, 12);
-    EXPECT_NEAR (bottom.getRed(), 0x06, 12);
+    // The body, radius 23.5 around (35.5, 42), runs from brightened navy at its top to deep navy
+    // at its bottom. JUCE paints a gradient through a lookup table of 8-bit steps, so the expected
+    // rows are that gradient painted alone at the same scale.
+    juce::Image expected (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        g.setGradientFill (juce::ColourGradient (brightenedNavy, 35.5f, 18.5f, Palette::deepNavy, 35.5f, 65.5f, false));
+        g.fillAll();
+    }
+
+    // The column through the centre, inside the ring; at 0 the pointer lies down to the left.
+    const auto x = juce::roundToInt (35.5f * zoom);
+
+    for (auto y = juce::roundToInt (20.0f * zoom); y <= juce::roundToInt (64.0f * zoom); ++y)
+        EXPECT_EQ (image.getPixelAt (x, y).toString(), expected.getPixelAt (x, y).toString()) << "row " << y;
 }
