@@ -193,19 +193,59 @@ TEST_F (EditorTest, TextsAndTooltipsAreTheGermanOnes)
         EXPECT_EQ (p.captions[i]->getJustificationType(), juce::Justification::centred);
     }
 
+    // The riser display's curve-mode row is its first child.
+    auto* modeRow = dynamic_cast<ChoiceButtons*> (p.display->getChildComponent (0));
+    ASSERT_NE (modeRow, nullptr);
+    auto& modeButtons = *modeRow;
+
+    // Every tooltip of the window, letter for letter.
+    const std::vector<std::tuple<const char*, juce::TooltipClient*, const char*>> tooltips {
+        { "noiseButtons 0", &buttonOf (*p.noiseButtons, 0), "Weißes Rauschen: alle Frequenzen gleich stark, hell und direkt" },
+        { "noiseButtons 1", &buttonOf (*p.noiseButtons, 1), "Rosa Rauschen: je Oktave gleich laut, ausgewogen und warm" },
+        { "noiseButtons 2", &buttonOf (*p.noiseButtons, 2), "Braunes Rauschen: dunkel und rumpelnd wie Brandung" },
+        { "noiseButtons 3", &buttonOf (*p.noiseButtons, 3), "Blaues Rauschen: Höhen betont, luftig" },
+        { "noiseButtons 4", &buttonOf (*p.noiseButtons, 4), "Violettes Rauschen: noch heller, fast reines Zischen" },
+        { "noiseButtons 5", &buttonOf (*p.noiseButtons, 5), "Graues Rauschen: für das Ohr in allen Lagen gleich laut" },
+        { "noiseButtons 6", &buttonOf (*p.noiseButtons, 6), "Samtrauschen: dünne Folge zufälliger Knackser, körnig und glatt zugleich" },
+        { "playButtons 0", &buttonOf (*p.playButtons, 0), "Steigt, solange die Taste gedrückt ist, und bleibt dann auf dem Zielton" },
+        { "playButtons 1", &buttonOf (*p.playButtons, 1), "Ein Anschlag genügt: der Riser läuft die volle Länge" },
+        { "filterButtons 0", &buttonOf (*p.filterButtons, 0), "Tiefpass: lässt die Tiefen durch, Cutoff öffnet nach oben" },
+        { "filterButtons 1", &buttonOf (*p.filterButtons, 1), "Bandpass: nur ein Band um den Cutoff, schmal mit viel Resonanz" },
+        { "filterButtons 2", &buttonOf (*p.filterButtons, 2), "Hochpass: nimmt die Tiefen weg, klassischer Whoosh" },
+        { "directionButtons 0", &buttonOf (*p.directionButtons, 0), "Beim Drücken vom gespielten Ton nach oben" },
+        { "directionButtons 1", &buttonOf (*p.directionButtons, 1), "Beim Drücken vom gespielten Ton nach unten (Downlifter)" },
+        { "directionButtons 2", &buttonOf (*p.directionButtons, 2), "Beim Drücken hinauf, beim Loslassen auf demselben Weg zurück zum gespielten Ton. Bei „Einmalig“ geht es oben sofort wieder hinunter." },
+        { "targetModeButtons 0", &buttonOf (*p.targetModeButtons, 0), "Endton = gespielter Ton plus Oktaven" },
+        { "targetModeButtons 1", &buttonOf (*p.targetModeButtons, 1), "Endton = fester Zielton, egal welche Taste" },
+        { "lengthBox", p.lengthBox, "Länge des Risers als Notenwert, passend zum Tempo der DAW (T = Triole, Punkt = punktiert)" },
+        { "octavesBox", p.octavesBox, "Wie viele Oktaven der Riser vom gespielten Ton aus steigt (oder fällt)" },
+        { "targetBox", p.targetBox, "Fester Zielton, bei dem der Riser ankommt" },
+        { "tempoSlider", p.tempoSlider, "Tempo für die eigenständige App. In der DAW gilt automatisch deren Tempo." },
+        { "tone knob", p.knobs[0], "Wie deutlich der Riser einen Ton hat: von reinem Rauschen bis zum klar gestimmten Heulen" },
+        { "rough knob", p.knobs[1], "Von weichem, dunklem Rauschen bis zu scharfem Zischen" },
+        { "cutoff knob", p.knobs[2], "Grenzfrequenz des Filters am Anfang des Risers" },
+        { "resonance knob", p.knobs[3], "Betonung an der Grenzfrequenz – weit aufgedreht pfeift das Filter mit" },
+        { "tracking knob", p.knobs[4], "Wie weit das Filter dem Ton folgt: 0 % steht still, 100 % läuft mit, 200 % doppelt so weit" },
+        { "curve knob", p.knobs[5], "Verlauf des Anstiegs: früh steil oder erst zum Schluss" },
+        { "swell knob", p.knobs[6], "Wie stark die Lautstärke mit dem Riser wächst" },
+        { "swirl knob", p.knobs[7], "Tremolo, das zum Ende hin immer schneller wird" },
+        { "width knob", p.knobs[8], "Stereobreite, die mit dem Riser aufgeht" },
+        { "release knob", p.knobs[9], "Nachklingen nach dem Ende des Risers bzw. nach dem Loslassen" },
+        { "hall knob", p.knobs[10], "Großer Raum" },
+        { "gain knob", p.knobs[11], "Ausgangspegel" },
+        { "curve mode 0", &buttonOf (modeButtons, 0), "Verlauf aus dem Kurven-Regler (früh steil oder erst zum Schluss)" },
+        { "curve mode 1", &buttonOf (modeButtons, 1), "Selbst gezeichneter Verlauf: Doppelklick setzt einen Punkt, Ziehen verschiebt ihn, Ziehen an der Mitte eines Abschnitts biegt ihn, Doppelklick auf einen Punkt löscht ihn, Rechtsklick öffnet Vorlagen. Mit Umschalt rastet der Punkt auf Halbtönen ein." },
+    };
+
+    EXPECT_EQ (tooltips.size(), 35u);
+
+    for (const auto& [where, control, text] : tooltips)
+        EXPECT_EQ (control->getTooltip(), utf8 (text)) << where;
+
     // The typographic characters must arrive as themselves, not as mangled bytes.
     const auto backTip = buttonOf (*p.directionButtons, 2).getTooltip();
     EXPECT_TRUE (backTip.containsChar (0x201e) && backTip.containsChar (0x201c)) << backTip;
-    EXPECT_TRUE (backTip.endsWith ("sofort wieder hinunter."));
     EXPECT_TRUE (p.knobs[3]->getTooltip().containsChar (0x2013));
-    EXPECT_EQ (p.knobs[10]->getTooltip(), utf8 ("Großer Raum"));
-    EXPECT_EQ (p.knobs[11]->getTooltip(), "Ausgangspegel");
-    EXPECT_EQ (buttonOf (*p.noiseButtons, 6).getTooltip(),
-               utf8 ("Samtrauschen: d\xc3\xbcnne Folge zuf\xc3\xa4lliger Knackser, k\xc3\xb6rnig und glatt zugleich"));
-    EXPECT_EQ (buttonOf (*p.targetModeButtons, 1).getTooltip(), "Endton = fester Zielton, egal welche Taste");
-    EXPECT_EQ (p.targetBox->getTooltip(), "Fester Zielton, bei dem der Riser ankommt");
-    EXPECT_EQ (p.tempoSlider->getTooltip(),
-               utf8 ("Tempo f\xc3\xbcr die eigenst\xc3\xa4ndige App. In der DAW gilt automatisch deren Tempo."));
 
     EXPECT_EQ (p.link->getURL().toString (false), "https://nyvra-soft.example");
     EXPECT_EQ (p.link->getTooltip(), "nyvra-soft.example");
