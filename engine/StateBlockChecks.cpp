@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -104,10 +105,18 @@ bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept
 // holds a name twice plays the first value but saves the last.
 bool hasRepeatedProperty (const juce::ValueTree& tree)
 {
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        for (int k = i + 1; k < tree.getNumProperties(); ++k)
-            if (tree.getPropertyName (i) == tree.getPropertyName (k))
+    const auto numProperties = tree.getNumProperties();
+
+    if (numProperties > 1)
+    {
+        // Identifiers are pooled: equal names share one text, so its address stands for the name.
+        std::unordered_set<const void*> names;
+        names.reserve ((size_t) numProperties);
+
+        for (int i = 0; i < numProperties; ++i)
+            if (! names.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second)
                 return true;
+    }
 
     for (const auto& child : tree)
         if (hasRepeatedProperty (child))
@@ -116,13 +125,18 @@ bool hasRepeatedProperty (const juce::ValueTree& tree)
     return false;
 }
 
-void makeParameterValuesReadable (juce::ValueTree& tree)
+void makeParameterValuesReadable (juce::ValueTree& tree, const juce::StringArray& parameterIds)
 {
+    static const juce::Identifier idProperty { "id" };
     static const juce::Identifier valueProperty { "value" };
 
-    // JUCE connects every direct child with a parameter's id, whatever its type.
+    // JUCE's parameter state reads the value of every direct child whose id names a parameter,
+    // whatever its type, and stays connected to the last of them; it compares ids with case.
     for (auto child : tree)
     {
+        if (! parameterIds.contains (child.getProperty (idProperty).toString()))
+            continue;
+
         const auto value = child.getProperty (valueProperty);
 
         if (! value.isString())
