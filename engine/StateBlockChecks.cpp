@@ -14,7 +14,10 @@ bool isContinuation (juce::uint8 byte) noexcept
 }
 
 // No stray continuation bytes, no truncated, overlong or surrogate sequences, nothing above
-// U+10FFFF. JUCE's reader runs past the end of its text on such input.
+// U+10FFFF. JUCE's XML reader steps over as many bytes as a lead byte announces without looking
+// at them: a text ending on a lead byte inside a quote or an element's content takes it past the
+// end, and elsewhere it swallows the markup that follows. The instrument writes only well-formed
+// UTF-8, so a block with anything else is refused whole.
 bool isWellFormedUtf8 (const juce::uint8* text, size_t size) noexcept
 {
     size_t i = 0;
@@ -67,7 +70,8 @@ bool isWellFormedUtf8 (const juce::uint8* text, size_t size) noexcept
 }
 
 // JUCE's reader steps over the character after a hexadecimal character reference, taking it
-// for the ";", and so runs past the end of a text that ends inside such a reference.
+// for the ";", and so runs past the end of a text that ends inside such a reference in an
+// element's content. Inside an attribute value it stops, but the instrument writes no such text.
 bool endsInsideHexReference (const juce::uint8* text, const juce::uint8* end) noexcept
 {
     auto p = end;
