@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -13,7 +14,10 @@ bool isContinuation (juce::uint8 byte) noexcept
 }
 
 // No stray continuation bytes, no truncated, overlong or surrogate sequences, nothing above
-// U+10FFFF. JUCE's reader runs past the end of its text on such input.
+// U+10FFFF. JUCE's XML reader steps over as many bytes as a lead byte announces without looking
+// at them: a text ending on a lead byte inside a quote or an element's content takes it past the
+// end, and elsewhere it swallows the markup that follows. The instrument writes only well-formed
+// UTF-8, so a block with anything else is refused whole.
 bool isWellFormedUtf8 (const juce::uint8* text, size_t size) noexcept
 {
     size_t i = 0;
@@ -66,7 +70,8 @@ bool isWellFormedUtf8 (const juce::uint8* text, size_t size) noexcept
 }
 
 // JUCE's reader steps over the character after a hexadecimal character reference, taking it
-// for the ";", and so runs past the end of a text that ends inside such a reference.
+// for the ";", and so runs past the end of a text that ends inside such a reference in an
+// element's content. Inside an attribute value it stops, but the instrument writes no such text.
 bool endsInsideHexReference (const juce::uint8* text, const juce::uint8* end) noexcept
 {
     auto p = end;
@@ -104,10 +109,18 @@ bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept
 // holds a name twice plays the first value but saves the last.
 bool hasRepeatedProperty (const juce::ValueTree& tree)
 {
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        for (int k = i + 1; k < tree.getNumProperties(); ++k)
-            if (tree.getPropertyName (i) == tree.getPropertyName (k))
+    const auto numProperties = tree.getNumProperties();
+
+    if (numProperties > 1)
+    {
+        // Identifiers are pooled: equal names share one text, so its address stands for the name.
+        std::unordered_set<const void*> names;
+        names.reserve ((size_t) numProperties);
+
+        for (int i = 0; i < numProperties; ++i)
+            if (! names.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second)
                 return true;
+    }
 
     for (const auto& child : tree)
         if (hasRepeatedProperty (child))
@@ -116,13 +129,18 @@ bool hasRepeatedProperty (const juce::ValueTree& tree)
     return false;
 }
 
-void makeParameterValuesReadable (juce::ValueTree& tree)
+void makeParameterValuesReadable (juce::ValueTree& tree, const juce::StringArray& parameterIds)
 {
+    static const juce::Identifier idProperty { "id" };
     static const juce::Identifier valueProperty { "value" };
 
-    // JUCE connects every direct child with a parameter's id, whatever its type.
+    // JUCE's parameter state reads the value of every direct child whose id names a parameter,
+    // whatever its type, and stays connected to the last of them; it compares ids with case.
     for (auto child : tree)
     {
+        if (! parameterIds.contains (child.getProperty (idProperty).toString()))
+            continue;
+
         const auto value = child.getProperty (valueProperty);
 
         if (! value.isString())

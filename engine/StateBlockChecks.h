@@ -18,4 +18,6 @@ bool hasRepeatedProperty (const juce::ValueTree& tree);
 // Readies the parameter values of a restored tree for JUCE's parameter state: an exponent too
 // long for JUCE's number reader is shortened (the value stays the same), and a value that is
 // not a number is removed, so that its parameter takes its default as when the value is missing.
-void makeParameterValuesReadable (juce::ValueTree& tree);
+// Only the children that JUCE's parameter state reads are touched: the direct children whose id
+// is exactly one of parameterIds, whatever their type. Everything else is kept as it came.
+void makeParameterValuesReadable (juce::ValueTree& tree, const juce::StringArray& parameterIds);

@@ -117,7 +117,13 @@ void TolvaquenProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (hasRepeatedProperty (tree))
         return;
 
-    makeParameterValuesReadable (tree);
+    juce::StringArray parameterIds;
+
+    for (const auto* parameter : getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            parameterIds.add (withId->paramID);
+
+    makeParameterValuesReadable (tree, parameterIds);
     parameterState.replaceState (tree);
     setDrawnCurve (curveFromString (parameterState.state.getProperty (drawnCurveProperty).toString()));
 }

@@ -2,14 +2,19 @@
 
 #include <cstring>
 
-// Damaged blocks that once crashed, hung or half-changed the instrument, kept as regression
-// cases; most were found by fuzzing the state reader.
+// Damaged blocks kept as regression cases, most of them found by fuzzing the state reader. Some
+// make plain JUCE read out of bounds, hang or overflow an int; JUCE reads the others without
+// fault, and they are kept to pin down how the instrument treats them.
 namespace
 {
 using namespace SavedStateSupport;
 
-// JUCE's XML reader ran past the end of texts like these (found by fuzzing); a text that is not
-// well-formed UTF-8 is no XML document, so the block is ignored.
+// JUCE's XML reader steps over as many bytes as a lead byte announces without looking at them.
+// On the first of these, a text that ends on a lead byte inside a quote, that takes it past the
+// end of the text (found by fuzzing). JUCE reads the others without fault: it refuses the
+// truncated sequence and the overlong zero by itself and takes the rest, the lead byte 0xff
+// swallowing the "<PA" after it. The instrument never writes such bytes, and a text that is not
+// well-formed UTF-8 is no XML document, so each of these blocks is ignored.
 TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
 {
     const auto withBytes = [this] (const char* marker, std::initializer_list<int> bytes) {
@@ -54,7 +59,10 @@ TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
     }
 }
 
-// A repeated attribute was read with its first value and saved with its last (found by fuzzing).
+// JUCE reads a repeated attribute without fault, but the tree then plays the first value while a
+// save writes the last one over it; a binary twin from "base64:" is saved beside the text and
+// keeps playing (found by fuzzing). XML allows each attribute once per element and the
+// instrument never writes a repeat, so such a block is ignored.
 TEST_F (SavedStateTest, RepeatedAttributeIsIgnored)
 {
     // JUCE reads an attribute "base64:name" holding its own base-64 form as binary property "name".
@@ -74,8 +82,9 @@ TEST_F (SavedStateTest, RepeatedAttributeIsIgnored)
     }
 }
 
-// JUCE's XML reader never returned from the first of these (found by fuzzing). JUCE writes no
-// processing instruction but the declaration, so a block with one elsewhere is ignored.
+// JUCE's XML reader never returns from the first of these, a processing instruction followed by
+// text inside an element (found by fuzzing); it reads the other two without fault. JUCE writes
+// no processing instruction but the declaration, so a block with one elsewhere is ignored.
 TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
 {
     const std::vector<juce::String> texts {
@@ -91,9 +100,11 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
     }
 }
 
-// An XML character reference can put characters into the curve text that UTF-8 cannot hold,
-// on which JUCE's tokeniser copied a negative length (found by fuzzing); they read like any
-// other character that is no number.
+// An XML character reference can put characters into the curve text that UTF-8 cannot hold:
+// surrogates, and values beyond U+10FFFF in byte sequences of JUCE's own making. JUCE's tokeniser
+// splits these three without fault, since a reference always gives a lead byte with all the
+// continuation bytes it announces; it is on stray or missing continuation bytes that it can
+// copy a negative length. They read like any other character that is no number.
 TEST_F (SavedStateTest, CurveTextWithUnencodableCharactersStillReads)
 {
     const std::vector<std::pair<juce::String, juce::String>> cases {
@@ -113,8 +124,9 @@ TEST_F (SavedStateTest, CurveTextWithUnencodableCharactersStillReads)
     }
 }
 
-// JUCE's number reader overflowed a signed int on the first exponent (found by fuzzing), and
-// passes a value that is not a number straight on to the parameter.
+// JUCE's number reader overflows a signed int on both exponents, whose leading zeros it skips
+// (found by fuzzing), and JUCE's parameter state passes a value that is not a number straight
+// on to the parameter.
 TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
 {
     const auto withValue = [] (const juce::String& text, const char* parameterId, const char* value) {
@@ -142,8 +154,10 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     EXPECT_FLOAT_EQ ((float) saved->getChildByAttribute ("id", id::hall)->getDoubleAttribute ("value", -1.0), 0.3f);
 }
 
-// JUCE's XML reader stepped past the end of a text that ends inside a hexadecimal character
-// reference (found by fuzzing).
+// JUCE's XML reader takes the character after a hexadecimal character reference for its ";", so
+// it runs past the end of a text that ends inside one in an element's content, as all but the
+// third of these do (found by fuzzing). Inside an attribute value, as in the third, it stops
+// without fault and gives no element; that block is ignored along with the rest.
 TEST_F (SavedStateTest, TextEndingInsideACharacterReferenceIsIgnored)
 {
     const auto endingIn = [this] (const juce::String& marker, const char* reference) {

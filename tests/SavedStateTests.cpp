@@ -282,6 +282,32 @@ TEST_F (SavedStateTest, UnknownAttributesAndElementsAreKept)
     EXPECT_EQ (hall->getStringAttribute ("automation"), "on");
 }
 
+// Only the values that the parameters read are readied for them; any other value, however odd,
+// is saved again exactly as it came.
+TEST_F (SavedStateTest, ValuesOutsideTheParametersAreKeptByteForByte)
+{
+    const std::vector<const char*> elements {
+        "<EXTRA value=\"nancy\"/>",
+        "<EXTRA value=\"-1e+0000000000000000000000000099999999999\"/>",
+        "<PARAM id=\"later\" value=\"nan\"/>",
+        "<PARAM id=\"Gain\" value=\"nan\"/>",
+        "<EXTRA><PARAM id=\"gain\" value=\"1e99999999999\"/></EXTRA>",
+    };
+
+    for (const auto* element : elements)
+    {
+        SCOPED_TRACE (element);
+        giveOwnSound (processor, 0.15f);
+        const auto version = processor.curveVersion.load();
+        const auto text = donorText.replace ("</TOLVAQUEN>", juce::String (element) + "</TOLVAQUEN>");
+
+        restoreState (processor, blockWithText (text));
+
+        expectDonorSound (version + 1);
+        EXPECT_EQ (textOf (saveState (processor)), text);
+    }
+}
+
 TEST_F (SavedStateTest, MissingParameterTakesItsDefault)
 {
     const auto gainElement = donorText.fromFirstOccurrenceOf ("<PARAM id=\"gain\"", true, false).upToFirstOccurrenceOf ("/>", true, false);
