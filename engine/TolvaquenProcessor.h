@@ -92,5 +92,9 @@ private:
     float readGainFactor() const;
     float rawValue (const char* parameterId) const;
 
+    // The tests read the voices through it, to tell what they play apart from the reverb and
+    // the output stage; the instrument itself never uses it.
+    friend struct TolvaquenProcessorProbe;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaquenProcessor)
 };
