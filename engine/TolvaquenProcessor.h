@@ -3,6 +3,7 @@
 #include "DrawnCurve.h"
 #include "RiserSettings.h"
 #include "RiserShared.h"
+#include "RiserSynthesiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -66,7 +67,7 @@ public:
     std::atomic<int> timeSigDenominator { 4 };
 
 private:
-    juce::Synthesiser synth;
+    RiserSynthesiser synth;
     juce::Reverb reverb;
     RiserShared riserShared;
     float lastHall = -1.0f;

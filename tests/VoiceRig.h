@@ -2,6 +2,7 @@
 
 #include "engine/RiserSound.h"
 #include "engine/RiserSynthVoice.h"
+#include "engine/RiserSynthesiser.h"
 #include "engine/TolvaquenProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -44,6 +45,6 @@ struct VoiceRig
     }
 
     RiserShared shared;
-    juce::Synthesiser synth;
+    RiserSynthesiser synth;
     std::vector<RiserSynthVoice*> voices;
 };
