@@ -20,7 +20,8 @@ struct TolvaquenProcessorProbe
     }
 
     // What the sounding voices will add to the next block, worked out on copies of their
-    // engines so the voices themselves go on untouched. Right for a block without MIDI.
+    // engines so the voices themselves go on untouched. Right for a block without MIDI and
+    // without a change to the voices' settings.
     static juce::AudioBuffer<float> nextVoiceOutput (const TolvaquenProcessor& processor, int numChannels, int numSamples)
     {
         const juce::ScopedNoDenormals noDenormals;
