@@ -3,6 +3,7 @@
 #include "DrawnCurve.h"
 #include "RiserSettings.h"
 #include "RiserShared.h"
+#include "RiserSynthesiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -66,7 +67,7 @@ public:
     std::atomic<int> timeSigDenominator { 4 };
 
 private:
-    juce::Synthesiser synth;
+    RiserSynthesiser synth;
     juce::Reverb reverb;
     RiserShared riserShared;
     float lastHall = -1.0f;
@@ -91,6 +92,10 @@ private:
     void publishDisplayState();
     float readGainFactor() const;
     float rawValue (const char* parameterId) const;
+
+    // The tests read the voices through it, to tell what they play apart from the reverb and
+    // the output stage; the instrument itself never uses it.
+    friend struct TolvaquenProcessorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaquenProcessor)
 };

@@ -160,6 +160,23 @@ TEST_F (ParameterTest, ValueTexts)
 
     for (const auto& c : cases)
         EXPECT_EQ (textFor (c.id, c.value), utf8 (c.text)) << c.id << " at " << c.value;
+
+    // The curve text's threshold itself. The parameter hands its text function only values of
+    // its 0.001 grid, and in single precision that grid misses 0.05 on both sides (it gives
+    // 0.0500001 and -0.0499999); a range that starts at the value hands it over exactly.
+    const struct
+    {
+        float value;
+        const char* text;
+    } threshold[] = { { 0.05f, "Spät 5 %" }, { -0.05f, "Früh 5 %" }, { 0.0499999f, "Gerade" }, { -0.0499999f, "Gerade" } };
+
+    auto& curve = parameter (ParameterIds::curve);
+
+    for (const auto& c : threshold)
+    {
+        dynamic_cast<juce::AudioParameterFloat&> (curve).range = { c.value, c.value + 1.0f };
+        EXPECT_EQ (curve.getText (0.0f, 1024), utf8 (c.text)) << "curve at " << c.value;
+    }
 }
 
 TEST_F (ParameterTest, TextsAreNeverShortened)

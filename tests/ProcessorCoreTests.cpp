@@ -1,7 +1,12 @@
 #include "ProcessorHarness.h"
+#include "ProcessorProbe.h"
 #include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -74,12 +79,27 @@ TEST_F (ProcessorCoreTest, AcceptsMonoAndStereoOutputOnly)
         return layout;
     };
 
+    // Through JUCE's check, which hands on only layouts with as many buses as the processor has.
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono())));
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::disabled())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::discreteChannels (2))));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported ({}));
+
+    // Our own answer to layouts that JUCE would not hand on: the main output decides alone,
+    // and a layout without an output bus has none.
+    auto withInput = layoutWith (juce::AudioChannelSet::mono());
+    withInput.inputBuses.add (juce::AudioChannelSet::create5point1());
+    auto inputOnly = juce::AudioProcessor::BusesLayout();
+    inputOnly.inputBuses.add (juce::AudioChannelSet::stereo());
+    auto twoOutputs = layoutWith (juce::AudioChannelSet::stereo());
+    twoOutputs.outputBuses.add (juce::AudioChannelSet::create5point1());
+
+    EXPECT_FALSE (processor.isBusesLayoutSupported ({}));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (inputOnly));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (withInput));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (twoOutputs));
 }
 
 TEST_F (ProcessorCoreTest, DisplayValuesStartAtTheirInitialValues)
@@ -132,18 +152,33 @@ TEST_F (ProcessorCoreTest, TempoAndTimeSignatureFallBackIndependently)
 TEST_F (ProcessorCoreTest, NoPlayHeadOrNoPositionUsesTheTempoParameter)
 {
     setPlain (ParameterIds::tempo, 150.0f);
-    renderBlock();
-    EXPECT_FLOAT_EQ (processor.displayBpm.load(), 150.0f);
-    EXPECT_FALSE (processor.hostTempoActive.load());
 
-    playHead.position = {};
-    processor.setPlayHead (&playHead);
-    renderWithHost ({}, {});
-    playHead.position = {};
-    renderBlock();
-    EXPECT_FLOAT_EQ (processor.displayBpm.load(), 150.0f);
-    EXPECT_FALSE (processor.hostTempoActive.load());
-    EXPECT_DOUBLE_EQ (processor.getRiserLengthSeconds(), 4.0 * 60.0 / 150.0);
+    const struct
+    {
+        const char* name;
+        juce::AudioPlayHead* playHead;
+    } cases[] = { { "no play head", nullptr }, { "a play head without a position", &playHead } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The block before gives everything from the host, so the fallback has to write each value.
+        renderWithHost (200.0, Signature { 6, 8 });
+        ASSERT_FLOAT_EQ (processor.displayBpm.load(), 200.0f);
+        ASSERT_TRUE (processor.hostTempoActive.load());
+        ASSERT_EQ (processor.timeSigNumerator.load(), 6);
+
+        playHead.position = {};
+        processor.setPlayHead (c.playHead);
+        renderBlock();
+
+        EXPECT_FLOAT_EQ (processor.displayBpm.load(), 150.0f);
+        EXPECT_FALSE (processor.hostTempoActive.load());
+        EXPECT_EQ (processor.timeSigNumerator.load(), 4);
+        EXPECT_EQ (processor.timeSigDenominator.load(), 4);
+        EXPECT_DOUBLE_EQ (processor.getRiserLengthSeconds(), 4.0 * 60.0 / 150.0);
+    }
 }
 
 TEST_F (ProcessorCoreTest, RiserLengthFollowsRowTempoAndTimeSignature)
@@ -202,6 +237,37 @@ TEST_F (ProcessorCoreTest, EveryCurveHandOffRaisesTheVersionAndWritesTheTree)
     EXPECT_EQ (fresh.parameterState.state.getProperty (TolvaquenProcessor::drawnCurveProperty).toString(),
                "0.00000 0.00000 0.0000|0.50000 0.50000 0.5000|1.00000 1.00000 0.0000");
     EXPECT_EQ (curveToString (fresh.getDrawnCurve()), curveToString (wholeNumbers));
+
+    // To the voices: a curve handed in while the message thread holds the lock through a block
+    // leaves them on the previous curve for that block; the first block after it takes it.
+    // Flat at the bottom keeps the riser on its played note, flat at the top on its target.
+    const auto flatAt = [] (float y) { return curveFromString ("0 " + juce::String (y) + " 0|1 " + juce::String (y) + " 0"); };
+    setPlain (ParameterIds::curveMode, 1.0f);
+    setPlain (ParameterIds::play, 0.0f);
+    setPlain (ParameterIds::length, 20.0f);
+    processor.setDrawnCurve (flatAt (0.0f));
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, 1.0f), 0);
+    processor.processBlock (buffer, midi);
+
+    const auto voices = TolvaquenProcessorProbe::voices (processor);
+    const auto playing = std::find_if (voices.begin(), voices.end(), [] (auto* v) { return v->getCurrentlyPlayingNote() == 48; });
+    ASSERT_NE (playing, voices.end());
+    const auto& engine = (*playing)->getEngine();
+    EXPECT_EQ (engine.getCurrentPitch(), 48.0f);
+
+    processor.setDrawnCurve (flatAt (1.0f));
+
+    {
+        const juce::SpinLock::ScopedLockType editorHoldsTheCurve (processor.curveLock);
+        renderBlock();
+        EXPECT_EQ (engine.getCurrentPitch(), 48.0f);
+    }
+
+    renderBlock();
+    EXPECT_EQ (engine.getCurrentPitch(), 72.0f);
 }
 
 TEST_F (ProcessorCoreTest, HandedCurveIsNormalised)
@@ -226,19 +292,73 @@ TEST (ProcessorOutput, GainScalesBeforeTheSaturationAndRampsBetweenBlocks)
     host.noteOn (60);
     host.render (0.5);
 
+    // The gain factor of each sample of the next block: the output undone by atanh, over what
+    // the voices put in before the reverb (whose dry path is a plain scale at hall 0).
+    const auto factorsOfNextBlock = [&host] {
+        const auto voices = TolvaquenProcessorProbe::nextVoiceOutput (host.processor, 2, host.blockSize);
+        const auto& out = host.processBlock();
+        std::vector<double> factors ((size_t) out.getNumSamples(), 0.0);
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const auto c = std::abs (voices.getSample (0, i)) > std::abs (voices.getSample (1, i)) ? 0 : 1;
+            const auto in = (double) voices.getSample (c, i);
+            factors[(size_t) i] = std::abs (in) > 1.0e-3 ? std::atanh ((double) out.getSample (c, i)) / in : std::nan ("");
+        }
+
+        return factors;
+    };
+
+    const auto atUnity = factorsOfNextBlock();
+    const auto dryScale = atUnity.front();
+    ASSERT_GT (dryScale, 0.5);
+
+    for (size_t i = 0; i < atUnity.size(); ++i)
+    {
+        if (! std::isnan (atUnity[i]))
+        {
+            ASSERT_NEAR (atUnity[i] / dryScale, 1.0, 1.0e-5) << "sample " << i;
+        }
+    }
+
+    // A linear ramp of floor(0.02 * 48000) = 960 samples from the old factor to the new one,
+    // the first step taken at the first sample of the block after the change.
+    const auto target = juce::Decibels::decibelsToGain (-24.0);
+    host.setParameter (ParameterIds::gain, -24.0f);
+    auto rampSamples = 0;
+    auto compared = 0;
+
+    for (int block = 0; block < 3; ++block)
+    {
+        const auto factors = factorsOfNextBlock();
+
+        for (size_t i = 0; i < factors.size(); ++i, ++rampSamples)
+        {
+            const auto expected = rampSamples < 960 ? 1.0 + (target - 1.0) * (rampSamples + 1) / 960.0 : target;
+
+            if (! std::isnan (factors[i]))
+            {
+                ASSERT_NEAR (factors[i] / dryScale, expected, 1.0e-4) << "sample " << rampSamples << " of the ramp";
+                ++compared;
+            }
+        }
+    }
+
+    EXPECT_GT (compared, 1000);
+
     const auto rms = [&host] (double seconds) {
         const auto out = host.render (seconds);
         return out.getRMSLevel (0, 0, out.getNumSamples());
     };
 
-    const auto atUnity = rms (0.2);
+    // At these amplitudes tanh is nearly linear: the level follows the factor.
+    host.setParameter (ParameterIds::gain, 0.0f);
+    host.render (0.02);
+    const auto loudAtUnity = rms (0.2);
     host.setParameter (ParameterIds::gain, -24.0f);
-
-    // The ramp lasts floor(0.02 * 48000) = 960 samples; the level after it is about 0.0631 of
-    // the unity level, since tanh is nearly linear at these amplitudes.
     host.render (0.02);
     const auto atMinus24 = rms (0.2);
-    EXPECT_NEAR (atMinus24 / atUnity, 0.0631f, 0.02f);
+    EXPECT_NEAR (atMinus24 / loudAtUnity, 0.0631f, 0.02f);
 
     host.setParameter (ParameterIds::gain, 6.0f);
     const auto loud = host.render (0.3);

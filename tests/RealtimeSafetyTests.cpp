@@ -1,65 +1,21 @@
+#include "HeapCalls.h"
 #include "ProcessorHarness.h"
 
 #include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <malloc.h>
+#include <memory>
 #include <new>
-
-// Global allocation functions that count while armed. They replace the standard ones for
-// the whole test binary; only the thread that arms them is counted.
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationCount { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    const auto align = static_cast<std::size_t> (alignment);
-
-    if (auto* p = std::aligned_alloc (align, (size + align - 1) / align * align))
-        return p;
-
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
 namespace Ids = ParameterIds;
 
-// Counts the allocations made inside the processor's processBlock calls alone.
+// Counts the heap calls made inside the processor's processBlock calls alone.
 class CountingHost
 {
 public:
@@ -68,24 +24,61 @@ public:
 
     void processBlock()
     {
-        countingAllocations = true;
+        HeapCalls::startCounting();
         host.processor.processBlock (buffer, host.midi);
-        countingAllocations = false;
+        heapCalls += HeapCalls::stopCounting();
         host.midi.clear();
     }
 
     ProcessorHarness host;
     juce::AudioBuffer<float> buffer;
+    int heapCalls = 0;
 };
+
+// Kept where the compiler cannot see that a block goes unused, so no call is left out.
+void* volatile heldBlock = nullptr;
+
+int heapCallsOf (const std::function<void()>& call)
+{
+    HeapCalls::startCounting();
+    call();
+    return HeapCalls::stopCounting();
+}
 
 TEST (RealtimeSafety, BlocksWithEightVoicesNotesWheelAndParameterChangesAllocateNothing)
 {
-    // The counter must see an allocation when there is one.
-    countingAllocations = true;
-    auto probe = std::make_unique<int> (1);
-    countingAllocations = false;
-    ASSERT_EQ (allocationCount.exchange (0), 1);
-    probe.reset();
+    // The counter must see every kind of heap call when there is one.
+    const auto freeBlock = [] { std::free (heldBlock); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> allocate, release;
+    } kinds[] = {
+        { "malloc", [] { heldBlock = std::malloc (24); }, freeBlock },
+        { "calloc", [] { heldBlock = std::calloc (3, 8); }, freeBlock },
+        { "realloc", [] { heldBlock = std::realloc (nullptr, 24); }, freeBlock },
+        { "aligned_alloc", [] { heldBlock = std::aligned_alloc (64, 128); }, freeBlock },
+        { "posix_memalign", [] { void* block = nullptr; (void) posix_memalign (&block, 64, 128); heldBlock = block; }, freeBlock },
+        { "memalign", [] { heldBlock = memalign (64, 128); }, freeBlock },
+        { "valloc", [] { heldBlock = valloc (128); }, freeBlock },
+        { "operator new", [] { heldBlock = ::operator new (24); }, [] { ::operator delete (heldBlock); } },
+        { "operator new[]", [] { heldBlock = new char[24]; }, [] { delete[] static_cast<char*> (heldBlock); } },
+        { "operator new, nothrow", [] { heldBlock = ::operator new (24, std::nothrow); }, [] { ::operator delete (heldBlock); } },
+        { "operator new, aligned", [] { heldBlock = ::operator new (128, std::align_val_t { 64 }); }, [] { ::operator delete (heldBlock, std::align_val_t { 64 }); } },
+        { "operator new, aligned nothrow", [] { heldBlock = ::operator new (128, std::align_val_t { 64 }, std::nothrow); }, [] { ::operator delete (heldBlock, std::align_val_t { 64 }); } },
+        { "juce::HeapBlock", [] { juce::HeapBlock<float> block (512); heldBlock = block.get(); }, [] {} },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        EXPECT_GE (heapCallsOf (kind.allocate), 1) << kind.name;
+        kind.release();
+        heldBlock = nullptr;
+    }
+
+    heldBlock = new int (1);
+    EXPECT_GE (heapCallsOf ([] { delete static_cast<int*> (heldBlock); }), 1) << "operator delete";
+    heldBlock = nullptr;
 
     CountingHost counting;
     auto& host = counting.host;
@@ -130,6 +123,6 @@ TEST (RealtimeSafety, BlocksWithEightVoicesNotesWheelAndParameterChangesAllocate
         ASSERT_GE (host.processor.displayProgress.load(), block < 150 ? 0.0f : -1.0f);
     }
 
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (counting.heapCalls, 0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "AudioAnalysis.h"
 #include "ProcessorHarness.h"
+#include "VoiceRig.h"
 
 #include "engine/ParameterIds.h"
 #include "engine/RiserSynthVoice.h"
@@ -247,7 +248,8 @@ TEST (RiserSound, RiserLastsTheTempoSyncedLength)
 // high-passed (above 2.5 kHz) and reaches the left side at 1 and the right at 0.85; at a
 // rough of 0.001 or less there is no crackle, so the sides are equal to the last bit.
 // (A rough near 1 also drives both sides hard, which mixes the crackle down into the
-// difference; the moderate settings keep the drive gentle.)
+// difference; the moderate settings keep the drive gentle. The filter all but closed keeps
+// the common signal out of the crackle's band.)
 TEST (RiserSound, WidthZeroLeavesOnlyTheCrackleBetweenTheSides)
 {
     const struct
@@ -262,6 +264,8 @@ TEST (RiserSound, WidthZeroLeavesOnlyTheCrackleBetweenTheSides)
         ProcessorHarness host;
         host.setParameter (Ids::rough, c.rough);
         host.setParameter (Ids::width, 0.0f);
+        host.setParameter (Ids::cutoff, 20.0f);
+        host.setParameter (Ids::tracking, 0.0f);
         host.setParameter (Ids::hall, 0.0f);
         host.setParameter (Ids::gain, -24.0f);
         host.setParameter (Ids::play, (float) hold);
@@ -285,6 +289,22 @@ TEST (RiserSound, WidthZeroLeavesOnlyTheCrackleBetweenTheSides)
 
         EXPECT_GT (above, 0.0);
         EXPECT_LT (below, 0.05 * above);
+
+        // The split: the right side's crackle over the left's, by least squares on the second
+        // differences of the sides, which keep the crackle and leave out the slow common signal.
+        const auto* left = out.getReadPointer (0);
+        const auto* right = out.getReadPointer (1);
+        auto leftRight = 0.0, leftLeft = 0.0;
+
+        for (int i = 2; i < out.getNumSamples(); ++i)
+        {
+            const auto l = (double) left[i] - 2.0 * left[i - 1] + left[i - 2];
+            const auto r = (double) right[i] - 2.0 * right[i - 1] + right[i - 2];
+            leftRight += l * r;
+            leftLeft += l * l;
+        }
+
+        EXPECT_NEAR (leftRight / leftLeft, 0.85, 0.01);
     }
 }
 
@@ -328,7 +348,10 @@ TEST (RiserSound, MonoBufferGetsTheMeanOfBothSides)
 //==============================================================================
 // Every colour, filter type and a set of extreme settings at four sample rates: the output
 // stays finite and within -1..1. Two notes at the ends of the keyboard push the pitch, the
-// comb and the filters to their clamps.
+// comb and the filters to their clamps. The output stage's tanh would hide a voice gone
+// wild, so the voices are also played on their own, through a synthesiser built as the
+// processor builds its own and given the processor's settings: each of the two adds at most
+// 0.55 to a side, its own drive and gains being bounded by 1.
 struct ExtremeSettings
 {
     const char* name;
@@ -404,6 +427,51 @@ TEST (RiserSound, ExtremeSettingsStayFiniteAndWithinRange)
 
                     ASSERT_TRUE (allFinite);
                     ASSERT_LE (worst, 1.0f);
+
+                    VoiceRig rig (rate);
+                    rig.shared.settings = host.processor.readRiserSettings();
+                    rig.shared.riserLengthSeconds = (float) host.processor.getRiserLengthSeconds();
+                    juce::MidiBuffer midi;
+                    midi.addEvent (juce::MidiMessage::pitchWheel (1, extreme.wheel), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 0, 1.0f), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 127, 1.0f), 0);
+                    auto voicesWorst = 0.0f;
+                    auto voicesFinite = true;
+
+                    const auto playVoices = [&] (double seconds) {
+                        juce::AudioBuffer<float> block (2, host.blockSize);
+
+                        for (int done = 0; done < (int) std::ceil (seconds * rate); done += host.blockSize)
+                        {
+                            block.clear();
+                            rig.render (block, midi);
+                            midi.clear();
+
+                            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                            {
+                                for (int i = 0; i < block.getNumSamples(); ++i)
+                                {
+                                    const auto x = block.getSample (ch, i);
+                                    voicesFinite = voicesFinite && std::isfinite (x);
+                                    voicesWorst = std::max (voicesWorst, std::abs (x));
+                                }
+                            }
+                        }
+                    };
+
+                    playVoices (0.03);
+
+                    if (extreme.noteOffHalfway)
+                    {
+                        midi.addEvent (juce::MidiMessage::noteOff (1, 0), 0);
+                        midi.addEvent (juce::MidiMessage::noteOff (1, 127), 0);
+                    }
+
+                    playVoices (0.05);
+
+                    ASSERT_TRUE (voicesFinite);
+                    ASSERT_LE (voicesWorst, 1.1f);
+                    ASSERT_GT (voicesWorst, 0.0f);
                 }
             }
         }

@@ -1,7 +1,7 @@
 #include "ProcessorHarness.h"
+#include "VoiceRig.h"
 
 #include "engine/ParameterIds.h"
-#include "engine/RiserSound.h"
 #include "engine/RiserSynthVoice.h"
 
 #include <gtest/gtest.h>
@@ -15,45 +15,6 @@ namespace Ids = ParameterIds;
 
 constexpr int lengthQuarter = 8; // "1/4" in the length table
 constexpr int lengthOneBar = 16; // "1 Takt"
-
-// The processor's synthesiser set up the same way (eight voices, one sound, stealing), for
-// the few things that only the voices themselves show.
-struct VoiceRig
-{
-    explicit VoiceRig (double sampleRate = 48000.0)
-    {
-        shared.settings = TolvaquenProcessor().readRiserSettings();
-
-        for (int i = 0; i < 8; ++i)
-        {
-            auto voice = std::make_unique<RiserSynthVoice> (shared);
-            voices.push_back (voice.get());
-            synth.addVoice (voice.release());
-        }
-
-        synth.addSound (std::make_unique<RiserSound>().release());
-        synth.setNoteStealingEnabled (true);
-        synth.setCurrentPlaybackSampleRate (sampleRate);
-    }
-
-    void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi = {})
-    {
-        synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
-    }
-
-    const RiserSynthVoice* voicePlaying (int note) const
-    {
-        for (auto* voice : voices)
-            if (voice->getCurrentlyPlayingNote() == note)
-                return voice;
-
-        return nullptr;
-    }
-
-    RiserShared shared;
-    juce::Synthesiser synth;
-    std::vector<RiserSynthVoice*> voices;
-};
 
 //==============================================================================
 // What the shown voice's progress and returning flag read at moments of a 0.25 s riser

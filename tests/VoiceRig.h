@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/RiserSound.h"
+#include "engine/RiserSynthVoice.h"
+#include "engine/RiserSynthesiser.h"
+#include "engine/TolvaquenProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <vector>
+
+// The processor's synthesiser set up the same way (eight voices, one sound, stealing), for
+// the few things that only the voices themselves show.
+struct VoiceRig
+{
+    explicit VoiceRig (double sampleRate = 48000.0)
+    {
+        shared.settings = TolvaquenProcessor().readRiserSettings();
+
+        for (int i = 0; i < 8; ++i)
+        {
+            auto voice = std::make_unique<RiserSynthVoice> (shared);
+            voices.push_back (voice.get());
+            synth.addVoice (voice.release());
+        }
+
+        synth.addSound (std::make_unique<RiserSound>().release());
+        synth.setNoteStealingEnabled (true);
+        synth.setCurrentPlaybackSampleRate (sampleRate);
+    }
+
+    void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi = {})
+    {
+        synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+    }
+
+    const RiserSynthVoice* voicePlaying (int note) const
+    {
+        for (auto* voice : voices)
+            if (voice->getCurrentlyPlayingNote() == note)
+                return voice;
+
+        return nullptr;
+    }
+
+    RiserShared shared;
+    RiserSynthesiser synth;
+    std::vector<RiserSynthVoice*> voices;
+};
