@@ -105,11 +105,12 @@ sed 's/name="filterState" val="[0-9]*\./name="filterState" val="-5./' "$SAVED" >
 grep -q 'val="-5\.' "$WORK/negative-size.settings" || { echo "FAIL: the saved settings file holds no filterState"; exit 1; }
 check_damaged negative-size
 
-# JUCE reads channel masks in time that grows with the square of their length.
+# JUCE reads channel masks in time that grows with the square of their length: four million
+# digits would hold the start up for minutes.
 {
     printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="audioSetup">\n'
     printf '    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName="" audioDeviceOutChans="'
-    head -c 1000000 /dev/zero | tr '\0' 1
+    head -c 4000000 /dev/zero | tr '\0' 1
     printf '"/>\n  </VALUE>\n</PROPERTIES>\n'
 } > "$WORK/long-mask.settings"
 check_damaged long-mask

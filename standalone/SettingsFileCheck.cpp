@@ -9,7 +9,7 @@ namespace
 constexpr juce::int64 largestSettingsFile = 16 * 1024 * 1024;
 
 // AudioDeviceManager reads its channel masks with BigInteger::parseString, whose time grows with
-// the square of their length: a million digits keep the program from starting for minutes. JUCE
+// the square of their length: a million digits hold the start up for a quarter of a minute. JUCE
 // writes one digit a channel, and no sound card has thousands.
 constexpr int longestChannelMask = 4096;
 
