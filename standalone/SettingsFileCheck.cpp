@@ -13,6 +13,10 @@ constexpr juce::int64 largestSettingsFile = 16 * 1024 * 1024;
 // writes one digit a channel, and no sound card has thousands.
 constexpr int longestChannelMask = 4096;
 
+// PropertiesFile first reads no more than the file's first 8192 bytes to look at the root's tag,
+// a cut that can fall inside a character or a character reference.
+constexpr size_t firstLookBytes = 8192;
+
 bool valueTextIsReadable (const juce::String& value)
 {
     const auto text = value.toUTF8();
@@ -58,20 +62,17 @@ bool isBase64AsJuceWritesIt (const juce::String& text)
 bool settingsTextIsIntact (const juce::MemoryBlock& bytes)
 {
     const auto* text = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
+    const auto size = bytes.getSize();
 
     // JUCE's reader skips a byte-order mark, and stops at the first zero byte, so whatever
     // follows one would be lost at the next save.
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        size -= 3;
-    }
+    const size_t start = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text) ? 3 : 0;
 
-    if (size == 0 || std::memchr (text, 0, size) != nullptr || ! xmlTextIsReadable (text, size))
+    if (size == start || std::memchr (text, 0, size) != nullptr || ! xmlTextIsReadable (text + start, size - start)
+        || ! xmlTextIsReadable (text + start, std::min (size, firstLookBytes) - start))
         return false;
 
-    const auto root = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text, (int) size), "PROPERTIES");
+    const auto root = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text + start, (int) (size - start)), "PROPERTIES");
 
     if (root == nullptr)
         return false;
