@@ -91,6 +91,30 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
     }
 }
 
+// JUCE's XML reader calls itself for every element inside another and for every entity inside
+// another, so deep nesting or an entity that names itself overflowed the stack. JUCE writes no
+// document type and no reference that its reader does not take whole, such as one that
+// swallows the quote after it and hides the elements behind it.
+TEST_F (SavedStateTest, TextThatWouldOverflowTheReadersStackIsIgnored)
+{
+    const auto nested = [this] (const juce::String& open, const juce::String& close) {
+        return donorText.replace ("</TOLVAQUEN>", juce::String::repeatedString (open, 100000) + juce::String::repeatedString (close, 100000) + "</TOLVAQUEN>");
+    };
+
+    const std::vector<std::pair<const char*, juce::String>> cases {
+        { "entity naming itself", donorText.replace ("?> <TOLVAQUEN", "?> <!DOCTYPE x [<!ENTITY a \"&!a;\">]> <TOLVAQUEN")
+                                      .replace ("</TOLVAQUEN>", "&a;</TOLVAQUEN>") },
+        { "elements nested deep", nested ("<a>", "</a>") },
+        { "nesting behind swallowed quotes", nested ("<a x=\"&#1\";\">", "</a>") },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE (name);
+        expectIgnored (blockWithText (text));
+    }
+}
+
 // An XML character reference can put characters into the curve text that UTF-8 cannot hold,
 // on which JUCE's tokeniser copied a negative length (found by fuzzing); they read like any
 // other character that is no number.
