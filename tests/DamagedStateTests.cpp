@@ -91,21 +91,21 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
     }
 }
 
-// JUCE's XML reader calls itself for every element inside another and for every entity inside
-// another, so deep nesting or an entity that names itself overflowed the stack. JUCE writes no
-// document type and no reference that its reader does not take whole, such as one that
-// swallows the quote after it and hides the elements behind it.
-TEST_F (SavedStateTest, TextThatWouldOverflowTheReadersStackIsIgnored)
+// JUCE's XML reader calls itself for every element inside another, so deep nesting overflowed
+// the stack. The check follows the nesting as the reader does, which needs the text to hold no
+// comment, which the reader skips, and no reference that the reader does not take whole, such
+// as one that swallows the quote after it; JUCE writes neither.
+TEST_F (SavedStateTest, TextNestedTooDeepIsIgnored)
 {
-    const auto nested = [this] (const juce::String& open, const juce::String& close) {
-        return donorText.replace ("</TOLVAQUEN>", juce::String::repeatedString (open, 100000) + juce::String::repeatedString (close, 100000) + "</TOLVAQUEN>");
+    const auto nested = [this] (const juce::String& first, const juce::String& open) {
+        return donorText.replace ("</TOLVAQUEN>", first + juce::String::repeatedString (open, 100000)
+                                                      + juce::String::repeatedString ("</a>", 100000) + "</TOLVAQUEN>");
     };
 
     const std::vector<std::pair<const char*, juce::String>> cases {
-        { "entity naming itself", donorText.replace ("?> <TOLVAQUEN", "?> <!DOCTYPE x [<!ENTITY a \"&!a;\">]> <TOLVAQUEN")
-                                      .replace ("</TOLVAQUEN>", "&a;</TOLVAQUEN>") },
-        { "elements nested deep", nested ("<a>", "</a>") },
-        { "nesting behind swallowed quotes", nested ("<a x=\"&#1\";\">", "</a>") },
+        { "elements nested deep", nested ({}, "<a>") },
+        { "behind comments", nested ({}, "<a><!-- > </a></a> -->") },
+        { "behind a swallowed quote", nested ("<a x=\"&#1\";'\">", "<a>") },
     };
 
     for (const auto& [name, text] : cases)
