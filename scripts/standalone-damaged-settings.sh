@@ -115,6 +115,15 @@ check_damaged negative-size
 } > "$WORK/long-mask.settings"
 check_damaged long-mask
 
+# JUCE's XML reader calls itself for every element inside another, and the program crashes.
+{
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="x">'
+    printf '<a>%.0s' {1..200000}
+    printf '</a>%.0s' {1..200000}
+    printf '</VALUE>\n</PROPERTIES>\n'
+} > "$WORK/deep.settings"
+check_damaged deep
+
 # A second damaged file never takes the name of the first.
 for file in "${DAMAGED[@]}"; do
     is_kept "$file" || { echo "FAIL: $(basename "$file"): no longer kept after later starts"; exit 1; }
