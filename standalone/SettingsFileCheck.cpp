@@ -17,8 +17,13 @@ constexpr int longestChannelMask = 4096;
 // a cut that can fall inside a character or a character reference.
 constexpr size_t firstLookBytes = 8192;
 
+// JUCE's reader gives up on a text that does not start with an element at once, so plain
+// values such as a path with an "&" in it are no danger.
 bool valueTextIsReadable (const juce::String& value)
 {
+    if (! value.trimStart().startsWithChar ('<'))
+        return true;
+
     const auto text = value.toUTF8();
     return xmlTextIsReadable (text.getAddress(), text.sizeInBytes());
 }
