@@ -6,8 +6,7 @@
 // tree would hang, read out of bounds or keep a state that saves differently from how it plays.
 // A block that fails one is ignored like any other block that does not parse.
 
-// The text that getXmlFromBinary would read from the block is well-formed UTF-8, holds no
-// processing instruction after its start and does not end inside a character reference.
+// The text that getXmlFromBinary would read from the block passes xmlTextIsReadable.
 // Blocks that getXmlFromBinary rejects by themselves (too short, length 0 or negative) pass,
 // and are left to it.
 bool blockTextIsReadable (const void* data, int sizeInBytes) noexcept;

@@ -100,6 +100,30 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
     }
 }
 
+// JUCE's XML reader calls itself for every element inside another, so deep nesting overflowed
+// the stack. The check follows the nesting as the reader does, which needs the text to hold no
+// comment, which the reader skips, and no reference that the reader does not take whole, such
+// as one that swallows the quote after it; JUCE writes neither.
+TEST_F (SavedStateTest, TextNestedTooDeepIsIgnored)
+{
+    const auto nested = [this] (const juce::String& first, const juce::String& open) {
+        return donorText.replace ("</TOLVAQUEN>", first + juce::String::repeatedString (open, 100000)
+                                                      + juce::String::repeatedString ("</a>", 100000) + "</TOLVAQUEN>");
+    };
+
+    const std::vector<std::pair<const char*, juce::String>> cases {
+        { "elements nested deep", nested ({}, "<a>") },
+        { "behind comments", nested ({}, "<a><!-- > </a></a> -->") },
+        { "behind a swallowed quote", nested ("<a x=\"&#1\";'\">", "<a>") },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE (name);
+        expectIgnored (blockWithText (text));
+    }
+}
+
 // An XML character reference can put characters into the curve text that UTF-8 cannot hold:
 // surrogates, and values beyond U+10FFFF in byte sequences of JUCE's own making. JUCE's tokeniser
 // splits these three without fault, since a reference always gives a lead byte with all the

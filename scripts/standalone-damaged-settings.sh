@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Starts the stand-alone program on damaged settings files, one after another in one home: each
+# time it must show its window, and a damaged file must be kept under another name beside the
+# settings file, so that nothing the user had is lost. An intact saved file must stay in place.
+#
+#   scripts/standalone-damaged-settings.sh <build-dir> <saved settings file>
+#
+# Needs Xvfb and xdotool (scripts/install-packages.sh).
+set -euo pipefail
+
+BUILD_DIR=${1:?usage: standalone-damaged-settings.sh <build-dir> <saved settings file>}
+SAVED=${2:?usage: standalone-damaged-settings.sh <build-dir> <saved settings file>}
+
+APP=$BUILD_DIR/Tolvaquen_artefacts/Release/Standalone/Tolvaquen
+[ -x "$APP" ] || { echo "FAIL: no stand-alone program at $APP"; exit 1; }
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-packages.sh)"; exit 1; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tolvaquen-settings.XXXXXX")
+XVFB_PID=""
+APP_PID=""
+
+stop() {
+    if [ -n "$1" ] && kill -0 "$1" 2> /dev/null; then
+        kill "$1" 2> /dev/null || true
+        timeout 5 tail --pid="$1" -f /dev/null || kill -9 "$1" 2> /dev/null || true
+    fi
+}
+cleanup() {
+    stop "$APP_PID"
+    stop "$XVFB_PID"
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$WORK/display" > /dev/null 2>&1 &
+XVFB_PID=$!
+timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 "$WORK/display")
+
+# The program's settings file is ~/.config/Tolvaquen.settings.
+export HOME=$WORK/home
+SETTINGS=$HOME/.config/Tolvaquen.settings
+mkdir -p "$HOME/.config"
+
+# Every damaged file written, so that the last check can find each one still kept.
+DAMAGED=()
+
+# The program shows its window within the time it takes to start (a stall fails here rather
+# than hanging), then is stopped; closing it would save over what is being checked.
+start_and_stop() {
+    local name=$1
+    "$APP" > "$WORK/$name.log" 2>&1 &
+    APP_PID=$!
+    if ! timeout 30 xdotool search --sync --onlyvisible --name '^Tolvaquen$' > /dev/null; then
+        echo "FAIL: $name: the window did not appear"
+        cat "$WORK/$name.log"
+        exit 1
+    fi
+    stop "$APP_PID"
+    APP_PID=""
+}
+
+is_kept() {
+    local kept
+    for kept in "$SETTINGS".damaged*; do
+        [ -f "$kept" ] && cmp -s "$1" "$kept" && return 0
+    done
+    return 1
+}
+
+# An intact file saved by the program is read where it is and set aside never.
+cp "$SAVED" "$SETTINGS"
+start_and_stop intact
+cmp -s "$SAVED" "$SETTINGS" || { echo "FAIL: intact: the saved settings file was moved or changed"; exit 1; }
+compgen -G "$SETTINGS.damaged*" > /dev/null && { echo "FAIL: intact: the saved settings file was set aside"; exit 1; }
+
+check_damaged() {
+    local name=$1 file=$WORK/$1.settings
+    cp "$file" "$SETTINGS"
+    DAMAGED+=("$file")
+    start_and_stop "$name"
+    if [ -f "$SETTINGS" ] && cmp -s "$file" "$SETTINGS"; then
+        echo "FAIL: $name: the damaged file is still read as the settings file"
+        exit 1
+    fi
+    is_kept "$file" || { echo "FAIL: $name: the damaged file was not kept beside the settings file"; exit 1; }
+    echo "$name: window shown, damaged file kept"
+}
+
+# A processing instruction followed by text inside an element sends JUCE's XML reader round in
+# circles.
+printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="x"><?pi data?>text</VALUE>\n</PROPERTIES>\n' \
+    > "$WORK/stalling.settings"
+check_damaged stalling
+
+# Cut in half, the file no longer parses, and JUCE would start empty and save over it.
+head -c $(( $(stat -c %s "$SAVED") / 2 )) "$SAVED" > "$WORK/cut.settings"
+check_damaged cut
+
+# JUCE's base-64 decoder allocates the negative size it is given and the program aborts.
+sed 's/name="filterState" val="[0-9]*\./name="filterState" val="-5./' "$SAVED" > "$WORK/negative-size.settings"
+grep -q 'val="-5\.' "$WORK/negative-size.settings" || { echo "FAIL: the saved settings file holds no filterState"; exit 1; }
+check_damaged negative-size
+
+# JUCE reads channel masks in time that grows with the square of their length: four million
+# digits would hold the start up for minutes.
+{
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="audioSetup">\n'
+    printf '    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName="" audioDeviceOutChans="'
+    head -c 4000000 /dev/zero | tr '\0' 1
+    printf '"/>\n  </VALUE>\n</PROPERTIES>\n'
+} > "$WORK/long-mask.settings"
+check_damaged long-mask
+
+# JUCE's XML reader calls itself for every element inside another, and the program crashes.
+{
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="x">'
+    printf '<a>%.0s' {1..200000}
+    printf '</a>%.0s' {1..200000}
+    printf '</VALUE>\n</PROPERTIES>\n'
+} > "$WORK/deep.settings"
+check_damaged deep
+
+# A second damaged file never takes the name of the first.
+for file in "${DAMAGED[@]}"; do
+    is_kept "$file" || { echo "FAIL: $(basename "$file"): no longer kept after later starts"; exit 1; }
+done
+
+echo "passed: ${#DAMAGED[@]} damaged settings files kept"
