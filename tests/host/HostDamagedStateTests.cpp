@@ -86,11 +86,12 @@ juce::MemoryBlock tree (const TreeWriter& write)
     return out.getMemoryBlock();
 }
 
+// Not bypassed, unlike the state before the load, so that a damaged tree that is read anyway shows.
 void bypassProperty (juce::MemoryOutputStream& out)
 {
     out.writeString ("Bypass");
     out.writeCompressedInt (1);
-    out.writeByte (2); // true
+    out.writeByte (3);
 }
 
 // A private tree holding nothing but one property, the given var's bytes.
@@ -155,6 +156,11 @@ struct DamagedCase
     std::function<juce::MemoryBlock (const States&)> make;
     Expected settings, bypass;
 };
+
+void PrintTo (const DamagedCase& damagedCase, std::ostream* out)
+{
+    *out << damagedCase.name;
+}
 
 class HostDamagedState : public ::testing::TestWithParam<DamagedCase>
 {
