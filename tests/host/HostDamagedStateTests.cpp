@@ -300,6 +300,8 @@ constexpr auto hugeCount = 0x7fffffff;
 
 const DamagedCase damagedCases[] {
     { "Intact", [] (const States& s) { return s.saved; }, Expected::saved, Expected::saved },
+    // A JUCE version before the trailer wrote the plug-in block alone.
+    { "WithoutTrailer", [] (const States& s) { return s.savedParts.plugin; }, Expected::saved, Expected::before },
 
     // The trailer's size: a size of 0 means no private tree, any other size that is not the
     // tree's own names bytes that are no private tree.
