@@ -36,7 +36,7 @@ FINDINGS="$BUILD_DIR/fuzz-findings"
 
 rm -rf "$CORPUS/seeds"
 "$FUZZ_BIN/TolvaquenFuzzSeeds" "$CORPUS/seeds"
-mkdir -p "$CORPUS/state" "$CORPUS/curve" "$FINDINGS"
+mkdir -p "$CORPUS/state" "$CORPUS/curve" "$CORPUS/component" "$FINDINGS"
 
 run_fuzzer ()
 {
@@ -50,4 +50,5 @@ run_fuzzer ()
 
 run_fuzzer TolvaquenStateFuzzer state
 run_fuzzer TolvaquenCurveTextFuzzer curve
+run_fuzzer TolvaquenVst3StateFuzzer component
 echo "Fuzzers finished without findings."

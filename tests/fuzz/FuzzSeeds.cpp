@@ -1,7 +1,8 @@
 #include "engine/TolvaquenProcessor.h"
 
-// Writes valid state blocks into <folder>/state and curve texts into <folder>/curve, the
-// starting points from which the fuzzers mutate.
+// Writes valid state blocks into <folder>/state, component states of the VST 3 into
+// <folder>/component and curve texts into <folder>/curve, the starting points from which the
+// fuzzers mutate.
 namespace
 {
 void write (const juce::File& folder, const juce::String& name, const void* data, size_t size)
@@ -14,6 +15,29 @@ void writeState (const juce::File& folder, const juce::String& name, TolvaquenPr
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
+    write (folder, name, block.getData(), block.getSize());
+}
+
+// The processor's block as the VST 3 wrapper hands it to a host: followed by the wrapper's
+// private data, which holds the bypass.
+void writeComponentState (const juce::File& folder, const juce::String& name, TolvaquenProcessor& processor, bool bypassed)
+{
+    const juce::String identifier { "JUCEPrivateData" };
+    juce::ValueTree privateData (identifier);
+    privateData.setProperty ("Bypass", bypassed, nullptr);
+    juce::MemoryOutputStream tree;
+    privateData.writeToStream (tree);
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    {
+        juce::MemoryOutputStream out (block, true);
+        out.writeInt64 (0);
+        out << tree.getMemoryBlock();
+        out.writeInt64 ((juce::int64) tree.getDataSize());
+        out << identifier;
+    }
+
     write (folder, name, block.getData(), block.getSize());
 }
 
@@ -47,15 +71,18 @@ int main (int argc, char** argv)
     const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const auto states = root.getChildFile ("state");
     const auto texts = root.getChildFile ("curve");
+    const auto components = root.getChildFile ("component");
 
     TolvaquenProcessor processor;
     writeState (states, "default", processor);
+    writeComponentState (components, "default", processor, false);
 
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (1.0f - parameter->getValue());
 
     processor.setDrawnCurve (zigZag (5));
     writeState (states, "changed", processor);
+    writeComponentState (components, "changed-bypassed", processor, true);
 
     processor.setDrawnCurve (zigZag (32));
     writeState (states, "thirty-two-points", processor);

@@ -1,0 +1,148 @@
+#include "FuzzChecks.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+// Feeds each input as a component state to the built Tolvaquen.vst3, loaded through JUCE's VST 3
+// hosting as a host loads it: the bytes reach the wrapper's IComponent::setState (and the edit
+// controller's setComponentState) unchanged, and from there the instrument's own checks. The
+// instrument must then still play finite audio and take a saved state back exactly.
+namespace
+{
+const juce::String componentSection { "IComponent" };
+
+struct Host
+{
+    // JUCE's VST 3 hosting runs on the message thread, which this thread becomes.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::MemoryBlock savedHostState, savedComponent;
+};
+
+std::unique_ptr<Host> host;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (const auto* section = xml->getChildByName (componentSection))
+            component.fromBase64Encoding (section->getAllSubText());
+
+    return component;
+}
+
+// The saved host state with its component state replaced by the given bytes.
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const void* data, size_t size)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    fuzzCheck (xml != nullptr, "the saved host state parses");
+
+    if (auto* old = xml->getChildByName (componentSection))
+        xml->removeChildElement (old, true);
+
+    xml->createNewChildElement (componentSection)->addTextElement (juce::MemoryBlock (data, size).toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+void load (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+{
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+bool playsFiniteAudio (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (1, instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+
+        instance.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, juce::File (TOLVAQUEN_VST3_BUNDLE).getFullPathName());
+    fuzzCheck (descriptions.size() == 1, "the bundle holds one plug-in class");
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    fuzzCheck (instance != nullptr, "the bundle loads");
+
+    instance->enableAllBuses();
+    instance->setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    host = std::make_unique<Host>();
+    host->instance = loadBundle();
+
+    // libFuzzer ends with exit(). The plug-in's own static objects, made when the bundle was
+    // loaded, go before anything made earlier; the instance and JUCE's hosting, which still
+    // call into the bundle, have to go before them.
+    std::atexit ([] { host.reset(); });
+
+    // A state away from the defaults, so that a restore that went wrong shows.
+    for (auto* parameter : host->instance->getParameters())
+        if (parameter != host->instance->getBypassParameter())
+            parameter->setValueNotifyingHost (1.0f - parameter->getValue());
+
+    playsFiniteAudio (*host->instance);
+    host->savedHostState = hostStateOf (*host->instance);
+    host->savedComponent = componentState (host->savedHostState);
+    fuzzCheck (host->savedComponent.getSize() > 0, "the saved host state holds a component state");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > (std::size_t) std::numeric_limits<int>::max() / 2)
+        return -1;
+
+    auto& instance = *host->instance;
+    load (instance, withComponentState (host->savedHostState, data, size));
+    fuzzCheck (playsFiniteAudio (instance), "the instrument plays finite audio after the load");
+
+    load (instance, host->savedHostState);
+    fuzzCheck (componentState (hostStateOf (instance)) == host->savedComponent, "a saved state restores exactly afterwards");
+    fuzzCheck (playsFiniteAudio (instance), "the instrument plays finite audio after the saved state");
+    return 0;
+}
