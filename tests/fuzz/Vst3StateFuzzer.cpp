@@ -1,4 +1,5 @@
 #include "FuzzChecks.h"
+#include "tests/host/ComponentState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,8 +15,6 @@
 // instrument must then still play finite audio and take a saved state back exactly.
 namespace
 {
-const juce::String componentSection { "IComponent" };
-
 struct Host
 {
     // JUCE's VST 3 hosting runs on the message thread, which this thread becomes.
@@ -28,33 +27,6 @@ std::unique_ptr<Host> host;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (const auto* section = xml->getChildByName (componentSection))
-            component.fromBase64Encoding (section->getAllSubText());
-
-    return component;
-}
-
-// The saved host state with its component state replaced by the given bytes.
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const void* data, size_t size)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    fuzzCheck (xml != nullptr, "the saved host state parses");
-
-    if (auto* old = xml->getChildByName (componentSection))
-        xml->removeChildElement (old, true);
-
-    xml->createNewChildElement (componentSection)->addTextElement (juce::MemoryBlock (data, size).toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*xml, result);
-    return result;
-}
 
 juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& instance)
 {
@@ -127,7 +99,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     playsFiniteAudio (*host->instance);
     host->savedHostState = hostStateOf (*host->instance);
-    host->savedComponent = componentState (host->savedHostState);
+    host->savedComponent = HostedTolvaquen::componentState (host->savedHostState);
     fuzzCheck (host->savedComponent.getSize() > 0, "the saved host state holds a component state");
     return 0;
 }
@@ -138,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return -1;
 
     auto& instance = *host->instance;
-    load (instance, withComponentState (host->savedHostState, data, size));
+    load (instance, HostedTolvaquen::withComponentState (host->savedHostState, juce::MemoryBlock (data, size)));
     fuzzCheck (playsFiniteAudio (instance), "the instrument plays finite audio after the load");
 
     load (instance, host->savedHostState);
-    fuzzCheck (componentState (hostStateOf (instance)) == host->savedComponent, "a saved state restores exactly afterwards");
+    fuzzCheck (HostedTolvaquen::componentState (hostStateOf (instance)) == host->savedComponent, "a saved state restores exactly afterwards");
     fuzzCheck (playsFiniteAudio (instance), "the instrument plays finite audio after the saved state");
     return 0;
 }

@@ -4,11 +4,6 @@
 
 namespace HostedTolvaquen
 {
-namespace
-{
-const juce::String componentSection { "IComponent" };
-} // namespace
-
 juce::File bundle()
 {
     return juce::File (TOLVAQUEN_VST3_BUNDLE);
@@ -56,34 +51,6 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
             return parameter;
 
     return nullptr;
-}
-
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (const auto* section = xml->getChildByName (componentSection))
-            component.fromBase64Encoding (section->getAllSubText());
-
-    return component;
-}
-
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-    if (xml == nullptr)
-        return {};
-
-    if (auto* old = xml->getChildByName (componentSection))
-        xml->removeChildElement (old, true);
-
-    xml->createNewChildElement (componentSection)->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*xml, result);
-    return result;
 }
 
 std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)

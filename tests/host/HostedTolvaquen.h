@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComponentState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The built Tolvaquen.vst3 as a host sees it, loaded through JUCE's VST 3 hosting. Everything
@@ -17,13 +19,6 @@ void processBlock (juce::AudioPluginInstance& instance);
 
 // The parameter that the plug-in names so (its German name), or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
-
-// The component state inside JUCE's host-side state: the plug-in's own block, followed by
-// the wrapper's private data.
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState);
-
-// The host-side state with its component state replaced by the given one.
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component);
 
 // The XML document of the plug-in's own block inside a host-side state.
 std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState);
