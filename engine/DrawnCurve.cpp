@@ -18,7 +18,8 @@ float finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
-// JUCE's tokeniser copies negative lengths on a string whose bytes are not well-formed UTF-8.
+// JUCE's tokeniser can copy a negative length on a string whose bytes are not well-formed UTF-8
+// (a stray continuation byte after a separator, or a text ending inside a sequence).
 // Rebuilt character by character, with anything that is no Unicode character replaced by "?"
 // (which, like any character outside the text form, only ends a number), it reads safely.
 juce::String withWellFormedCharacters (const juce::String& text)

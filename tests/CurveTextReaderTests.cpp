@@ -4,8 +4,9 @@
 
 namespace
 {
-// Strings whose bytes are not well-formed UTF-8 made JUCE's tokeniser copy a negative length
-// (found by fuzzing the curve text reader). They must read like any other text.
+// Strings whose bytes are not well-formed UTF-8; on the first and the third JUCE's tokeniser
+// copied a negative length (found by fuzzing the curve text reader). They must read like any
+// other text.
 TEST (CurveTextReader, TextOfMalformedUtf8Reads)
 {
     const std::vector<std::pair<std::string, int>> cases {
