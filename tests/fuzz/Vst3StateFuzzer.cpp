@@ -1,4 +1,5 @@
 #include "FuzzChecks.h"
+#include "tests/host/BundleInstance.h"
 #include "tests/host/ComponentState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -63,29 +64,14 @@ bool playsFiniteAudio (juce::AudioPluginInstance& instance)
 
     return true;
 }
-
-std::unique_ptr<juce::AudioPluginInstance> loadBundle()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, juce::File (TOLVAQUEN_VST3_BUNDLE).getFullPathName());
-    fuzzCheck (descriptions.size() == 1, "the bundle holds one plug-in class");
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    fuzzCheck (instance != nullptr, "the bundle loads");
-
-    instance->enableAllBuses();
-    instance->setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
-    return instance;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     host = std::make_unique<Host>();
-    host->instance = loadBundle();
+    juce::String error;
+    host->instance = HostedTolvaquen::loadInstance (sampleRate, blockSize, error);
+    fuzzCheck (host->instance != nullptr, error.toRawUTF8());
 
     // libFuzzer ends with exit(). The plug-in's own static objects, made when the bundle was
     // loaded, go before anything made earlier; the instance and JUCE's hosting, which still

@@ -4,35 +4,14 @@
 
 namespace HostedTolvaquen
 {
-juce::File bundle()
-{
-    return juce::File (TOLVAQUEN_VST3_BUNDLE);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, bundle().getFullPathName());
-
-    if (descriptions.size() != 1)
-    {
-        ADD_FAILURE() << "expected one plug-in class in " << bundle().getFullPathName() << ", found " << descriptions.size();
-        return {};
-    }
-
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    auto instance = loadInstance (sampleRate, blockSize, error);
 
     if (instance == nullptr)
-    {
-        ADD_FAILURE() << "the plug-in did not load: " << error;
-        return {};
-    }
+        ADD_FAILURE() << error;
 
-    instance->enableAllBuses();
-    instance->setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
     return instance;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BundleInstance.h"
 #include "ComponentState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,8 +9,6 @@
 // here goes through the plug-in's VST 3 interfaces; nothing reaches into the instrument's code.
 namespace HostedTolvaquen
 {
-juce::File bundle();
-
 // A new instance, prepared for stereo output at the given rate and block size; null (with a
 // test failure) when the bundle does not load.
 std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 48000.0, int blockSize = 512);
