@@ -32,5 +32,9 @@ private:
     std::uint32_t seedCounter;
     std::uint64_t noteStamp = 0;
 
+    // The tests fix the seed counter through it, so that a rendering repeats sample for sample
+    // from run to run; the instrument itself never uses it.
+    friend struct RiserSynthVoiceProbe;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiserSynthVoice)
 };

@@ -169,7 +169,7 @@ TEST (DrawnCurve, TextFormKeepsAtMostThirtyTwoPoints)
     juce::StringArray items;
 
     for (int i = 0; i < 40; ++i)
-        items.add (juce::String (i / 40.0f) + " 0.5 0");
+        items.add (juce::String ((float) i / 40.0f) + " 0.5 0");
 
     const auto curve = curveFromString (items.joinIntoString ("|"));
     EXPECT_EQ (curve.count, 32);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "VoiceSeedProbe.h"
+
 #include "engine/RiserSynthVoice.h"
 #include "engine/TolvaquenProcessor.h"
 
+#include <cstdint>
 #include <vector>
 
 // The processor's own voices, which belong to its audio side: tests read them to see what the
@@ -17,6 +20,15 @@ struct TolvaquenProcessorProbe
             result.push_back (dynamic_cast<const RiserSynthVoice*> (processor.synth.getVoice (i)));
 
         return result;
+    }
+
+    // Gives the voices fixed seed counters (voice i gets base + i), so that what they play
+    // repeats from run to run.
+    static void fixSeedCounters (TolvaquenProcessor& processor, std::uint32_t base)
+    {
+        for (int i = 0; i < processor.synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<RiserSynthVoice*> (processor.synth.getVoice (i)))
+                RiserSynthVoiceProbe::fixSeedCounter (*voice, base + (std::uint32_t) i);
     }
 
     // What the sounding voices will add to the next block, worked out on copies of their

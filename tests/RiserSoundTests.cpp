@@ -285,7 +285,7 @@ TEST (RiserSound, WidthZeroLeavesOnlyTheCrackleBetweenTheSides)
         auto below = 0.0, above = 0.0;
 
         for (size_t k = 0; k < power.size(); ++k)
-            (k * host.rate / 4096.0 < 1500.0 ? below : above) += power[k];
+            ((double) k * host.rate / 4096.0 < 1500.0 ? below : above) += power[k];
 
         EXPECT_GT (above, 0.0);
         EXPECT_LT (below, 0.05 * above);
