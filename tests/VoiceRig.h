@@ -10,24 +10,33 @@
 #include <memory>
 #include <vector>
 
-// The processor's synthesiser set up the same way (eight voices, one sound, stealing), for
-// the few things that only the voices themselves show.
+// Sets a synthesiser up as the processor sets up its own: eight voices reading one shared
+// record, one sound, stealing on. Returns the voices, which the synthesiser owns.
+inline std::vector<RiserSynthVoice*> addRiserVoices (juce::Synthesiser& synth, RiserShared& shared, double sampleRate)
+{
+    std::vector<RiserSynthVoice*> voices;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto voice = std::make_unique<RiserSynthVoice> (shared);
+        voices.push_back (voice.get());
+        synth.addVoice (voice.release());
+    }
+
+    synth.addSound (std::make_unique<RiserSound>().release());
+    synth.setNoteStealingEnabled (true);
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    return voices;
+}
+
+// The processor's synthesiser set up the same way, for the few things that only the voices
+// themselves show.
 struct VoiceRig
 {
     explicit VoiceRig (double sampleRate = 48000.0)
     {
         shared.settings = TolvaquenProcessor().readRiserSettings();
-
-        for (int i = 0; i < 8; ++i)
-        {
-            auto voice = std::make_unique<RiserSynthVoice> (shared);
-            voices.push_back (voice.get());
-            synth.addVoice (voice.release());
-        }
-
-        synth.addSound (std::make_unique<RiserSound>().release());
-        synth.setNoteStealingEnabled (true);
-        synth.setCurrentPlaybackSampleRate (sampleRate);
+        voices = addRiserVoices (synth, shared, sampleRate);
     }
 
     void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi = {})

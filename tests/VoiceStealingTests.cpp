@@ -1,6 +1,5 @@
 #include "VoiceRig.h"
 
-#include "engine/RiserSound.h"
 #include "engine/RiserSynthVoice.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -53,17 +51,7 @@ struct ReferenceRig
     ReferenceRig (const RiserSettings& settings, double sampleRate)
     {
         shared.settings = settings;
-
-        for (int i = 0; i < numVoices; ++i)
-        {
-            auto voice = std::make_unique<RiserSynthVoice> (shared);
-            voices.push_back (voice.get());
-            synth.addVoice (voice.release());
-        }
-
-        synth.addSound (std::make_unique<RiserSound>().release());
-        synth.setNoteStealingEnabled (true);
-        synth.setCurrentPlaybackSampleRate (sampleRate);
+        voices = addRiserVoices (synth, shared, sampleRate);
     }
 
     RiserShared shared;
