@@ -156,8 +156,8 @@ bool writingReferences()
 
 std::vector<int> excerptStartsFor (int sampleRate, double riserSeconds, double renderSeconds)
 {
-    // The end of the attack with the loudness follower still settling, three points of the rise, and one
-    // after the top, where the voice holds, turns back or dies away.
+    // The end of the attack with the loudness follower still settling, three points of the
+    // rise, and one after the top, where the voice holds, turns back or dies away.
     std::vector<int> starts;
 
     for (const auto seconds : { 0.0038, 0.3 * riserSeconds, 0.6 * riserSeconds, 0.95 * riserSeconds,
