@@ -8,6 +8,27 @@
 
 #include <gtest/gtest.h>
 
+// A mouse event on the component at a position, as the mouse source would deliver it.
+inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers, int clicks)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             clicks,
+             false };
+}
+
 // A real processor with its riser display at the size the editor gives it. The voices' display
 // values are set directly, as publishDisplayState would leave them after a block.
 class RiserDisplayTest : public ::testing::Test
