@@ -137,7 +137,10 @@ const Scene scenes[] = {
     Scene ("UpAndBackReleasing")
         .set (Ids::play, 0.0f)
         .set (Ids::direction, 2.0f)
-        .voice (43.0f, 67.0f, 2.6113f, true),
+        .voice (46.0f, 70.0f, 2.6113f, true),
+    Scene ("ReleasedRightAtTheStart")
+        .set (Ids::swirl, 0.0f)
+        .voice (48.0f, 60.0f, 2.0f),
 
     // Drawing mode: handles, hovered and pressed, and what hides them.
     Scene ("DrawingWithAHoveredPointAndAPressedBendHandle")

@@ -360,7 +360,7 @@ TEST_F (RiserDisplayTest, PlayheadSitsWhereTheProgressSays)
         { 0.5f, false, false, 0.5f },
         { 1.0f, false, false, 1.0f },
         { 0.5f, true, false, 0.25f },
-        { 0.5f, true, true, 0.75f },
+        { 0.3f, true, true, 0.85f },
         { 1.7f, false, false, 1.0f },
     };
 
