@@ -4,9 +4,10 @@ set -euo pipefail
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+. "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
 
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends \
+whenAptIsFree $SUDO apt-get update
+whenAptIsFree $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config patch \
     juce-modules-source \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \

@@ -5,6 +5,7 @@ set -euo pipefail
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+. "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
 
 # scripts/build-mingw-deps.sh builds three libraries from Debian's source packages, so apt needs a
 # deb-src entry. It is taken from the machine's own deb entries, to reach the archive the same
@@ -23,8 +24,8 @@ for format in list sources; do
     fi
 done
 
-$SUDO apt-get update
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+whenAptIsFree $SUDO apt-get update
+whenAptIsFree $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     cmake ninja-build ccache dpkg-dev \
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     wine64 xvfb xauth x11-utils imagemagick
