@@ -150,6 +150,15 @@ juce::String DrawingOp::describe() const
     {
         case Kind::path:
         {
+            juce::Path ellipse;
+            ellipse.addEllipse (path.getBounds());
+
+            if (pathDifference (path, ellipse, 1.0e-3f).isEmpty())
+            {
+                description = "ellipse " + describeRect (path.getBounds());
+                break;
+            }
+
             int elements = 0;
 
             for (juce::Path::Iterator i (path); i.next();)

@@ -90,7 +90,8 @@ const auto bentCurve = makeCurve ({ { 0.0f, 0.0f, 0.4f }, { 0.3f, 0.01f, 0.0f },
 const Scene scenes[] = {
     // Idle: the settings around the last start note.
     Scene ("IdleAtTheDefaults"),
-    Scene ("IdleFallingThreeOctavesFromTheLastVoice")
+    Scene ("IdleFallingThreeOctavesHeldFromTheLastVoice")
+        .set (Ids::play, 0.0f)
         .set (Ids::direction, 1.0f)
         .set (Ids::octaves, 2.0f)
         .set (Ids::curve, -0.6f)
@@ -129,10 +130,10 @@ const Scene scenes[] = {
         .set (Ids::direction, 2.0f)
         .set (Ids::length, 18.0f)
         .voice (48.0f, 60.0f, 0.4213f, true),
-    Scene ("UpAndBackReturningOneShot")
+    Scene ("UpAndBackReturningOneShotOverBarsIn6_8")
         .set (Ids::direction, 2.0f)
-        .set (Ids::length, 14.0f)
-        .host (140.0)
+        .set (Ids::length, 19.0f)
+        .host (140.0, 6, 8)
         .voice (48.0f, 60.0f, 0.3013f, true, true),
     Scene ("UpAndBackReleasing")
         .set (Ids::play, 0.0f)
