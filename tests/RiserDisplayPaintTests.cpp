@@ -95,7 +95,7 @@ const Scene scenes[] = {
         .set (Ids::direction, 1.0f)
         .set (Ids::octaves, 2.0f)
         .set (Ids::curve, -0.6f)
-        .idleAfterAVoiceFrom (50.4f),
+        .idleAfterAVoiceFrom (50.6f),
     Scene ("IdleFixedTargetEqualToTheStartNote")
         .set (Ids::targetMode, 1.0f)
         .set (Ids::target, 36.0f)
