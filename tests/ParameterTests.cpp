@@ -149,6 +149,7 @@ TEST_F (ParameterTest, ValueTexts)
         { "curve", -1.0f, "Früh 100 %" },
         { "curve", 0.049f, "Gerade" },
         { "curve", -0.051f, "Früh 5 %" },
+        { "curve", 0.057f, "Spät 6 %" },
         { "release", 0.01f, "10 ms" },
         { "release", 0.999f, "999 ms" },
         { "release", 1.0f, "1.00 s" },
@@ -161,21 +162,28 @@ TEST_F (ParameterTest, ValueTexts)
     for (const auto& c : cases)
         EXPECT_EQ (textFor (c.id, c.value), utf8 (c.text)) << c.id << " at " << c.value;
 
-    // The curve text's threshold itself. The parameter hands its text function only values of
-    // its 0.001 grid, and in single precision that grid misses 0.05 on both sides (it gives
-    // 0.0500001 and -0.0499999); a range that starts at the value hands it over exactly.
-    const struct
-    {
-        float value;
-        const char* text;
-    } threshold[] = { { 0.05f, "Spät 5 %" }, { -0.05f, "Früh 5 %" }, { 0.0499999f, "Gerade" }, { -0.0499999f, "Gerade" } };
+    // Values off the parameters' grids: the curve and release thresholds themselves, and
+    // fractions that tell rounding from cutting or raising. The parameter hands its text function
+    // only values of its grid, and in single precision that grid misses 0.05 on both sides (it
+    // gives 0.0500001 and -0.0499999) and lands just above 1 s; a range that starts at the value
+    // hands it over exactly.
+    const Case offGrid[] = {
+        { "curve", 0.05f, "Spät 5 %" },
+        { "curve", -0.05f, "Früh 5 %" },
+        { "curve", 0.0499999f, "Gerade" },
+        { "curve", -0.0499999f, "Gerade" },
+        { "release", 1.0f, "1.00 s" },
+        { "release", 0.0106f, "11 ms" },
+        { "release", 0.0104f, "10 ms" },
+        { "cutoff", 999.5f, "1000 Hz" },
+        { "cutoff", 500.4f, "500 Hz" },
+    };
 
-    auto& curve = parameter (ParameterIds::curve);
-
-    for (const auto& c : threshold)
+    for (const auto& c : offGrid)
     {
-        dynamic_cast<juce::AudioParameterFloat&> (curve).range = { c.value, c.value + 1.0f };
-        EXPECT_EQ (curve.getText (0.0f, 1024), utf8 (c.text)) << "curve at " << c.value;
+        auto& p = parameter (c.id);
+        dynamic_cast<juce::AudioParameterFloat&> (p).range = { c.value, c.value + 1.0f };
+        EXPECT_EQ (p.getText (0.0f, 1024), utf8 (c.text)) << c.id << " at " << c.value;
     }
 }
 

@@ -289,15 +289,35 @@ TEST_F (RiserDisplayEditingTest, DraggedPointBetweenCloseNeighbours)
 
 TEST_F (RiserDisplayEditingTest, ShiftSnapsPointsToSemitones)
 {
-    startDrawing (DrawnCurve {});
-    const auto target = screenPointOf (1.0f, 0.51f);
+    // Shown over 24 semitones, up (48 to 72) or down (48 to 24). The nearest semitone wins:
+    // 12.24 semitones snap down to 12, 12.6 up to 13, and -12.6 down to -13.
+    const struct
+    {
+        float direction;
+        float share;
+        float snapped;
+    } cases[] = {
+        { 0.0f, 0.51f, 12.0f / 24.0f },
+        { 0.0f, 0.525f, 13.0f / 24.0f },
+        { 1.0f, 0.525f, 13.0f / 24.0f },
+    };
 
-    press (screenPointOf (1.0f, 1.0f));
-    dragTo (target);
-    EXPECT_NEAR (stored().y[1], 0.51f, 1.0e-5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.share);
+        setPlain (ParameterIds::direction, c.direction);
+        display.timerCallback();
+        startDrawing (DrawnCurve {});
+        const auto target = screenPointOf (1.0f, c.share);
 
-    dragTo (target, leftButtonWithShift);
-    EXPECT_EQ (stored().y[1], 0.5f); // 12 of 24 semitones
+        press (screenPointOf (1.0f, 1.0f));
+        dragTo (target);
+        EXPECT_NEAR (stored().y[1], c.share, 1.0e-5f);
+
+        dragTo (target, leftButtonWithShift);
+        EXPECT_EQ (stored().y[1], c.snapped);
+        release (target);
+    }
 }
 
 TEST_F (RiserDisplayEditingTest, BendFollowsTheDragHeight)
