@@ -250,3 +250,58 @@ TEST_F (ParameterTest, SettingsSnapshotAtTheEndsOfTheChoiceLists)
     EXPECT_EQ (s.octaves, 6);
     EXPECT_EQ (s.targetNote, 108);
 }
+
+TEST_F (ParameterTest, SettingsSnapshotReadsRawValuesAsWholeIndicesInRange)
+{
+    // A choice parameter only ever holds whole indices; written straight into the raw values,
+    // fractions and strays show how the snapshot reads them: colour, filter and direction cut
+    // toward zero and kept in their lists, the flags above one half, octaves and target rounded
+    // and not limited.
+    struct Case
+    {
+        const char* id;
+        float raw;
+        int (*field) (const RiserSettings&);
+        int expected;
+    };
+
+    const auto noise = [] (const RiserSettings& s) { return s.noise; };
+    const auto filter = [] (const RiserSettings& s) { return s.filter; };
+    const auto direction = [] (const RiserSettings& s) { return s.direction; };
+    const auto play = [] (const RiserSettings& s) { return s.play; };
+    const auto targetMode = [] (const RiserSettings& s) { return (int) s.targetMode; };
+    const auto curveMode = [] (const RiserSettings& s) { return (int) s.curveMode; };
+    const auto octaves = [] (const RiserSettings& s) { return s.octaves; };
+    const auto targetNote = [] (const RiserSettings& s) { return s.targetNote; };
+
+    const Case cases[] = {
+        { "noise", 5.6f, noise, 5 },
+        { "noise", 7.5f, noise, 6 },
+        { "noise", -0.7f, noise, 0 },
+        { "filter", 1.6f, filter, 1 },
+        { "filter", 3.0f, filter, 2 },
+        { "direction", 1.7f, direction, 1 },
+        { "direction", 2.9f, direction, 2 },
+        { "play", 0.5f, play, 0 },
+        { "play", 0.51f, play, 1 },
+        { "targetMode", 0.5f, targetMode, 0 },
+        { "targetMode", 0.51f, targetMode, 1 },
+        { "curveMode", 0.5f, curveMode, 0 },
+        { "curveMode", 0.51f, curveMode, 1 },
+        { "octaves", 1.6f, octaves, 3 },
+        { "octaves", 1.4f, octaves, 2 },
+        { "octaves", 7.0f, octaves, 8 },
+        { "target", 60.6f, targetNote, 85 },
+        { "target", 60.4f, targetNote, 84 },
+        { "target", 100.0f, targetNote, 124 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& raw = *processor.parameterState.getRawParameterValue (c.id);
+        const auto before = raw.load();
+        raw = c.raw;
+        EXPECT_EQ (c.field (processor.readRiserSettings()), c.expected) << c.id << " at " << c.raw;
+        raw = before;
+    }
+}
