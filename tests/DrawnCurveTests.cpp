@@ -90,6 +90,8 @@ TEST (DrawnCurve, BendShape)
     EXPECT_FLOAT_EQ (bendShape (0.5f, 0.0f), 0.5f);
     EXPECT_FLOAT_EQ (bendShape (0.5f, 1.0f), 0.00390625f);
     EXPECT_NEAR (bendShape (0.5f, -1.0f), 0.917f, 0.001f);
+    EXPECT_EQ (bendShape (0.5f, 3.0f), bendShape (0.5f, 1.0f));
+    EXPECT_EQ (bendShape (0.5f, -3.0f), bendShape (0.5f, -1.0f));
 
     for (auto bend : { -3.0f, -1.0f, -0.4f, 0.0f, 0.6f, 1.0f, 5.0f })
     {
@@ -113,8 +115,12 @@ TEST (DrawnCurve, SegmentSearchTakesTheSegmentEndingAtOrAfterTheProgress)
     EXPECT_FLOAT_EQ (evaluateCurve (0.5f, step), 0.2f);
     EXPECT_NEAR (evaluateCurve (0.5001f, step), 0.80004f, 1.0e-5f);
 
-    const auto zeroWidthFirst = drawnSettings (makeCurve ({ { 0, 0, 0 }, { 0, 0.5f, 0 }, { 1, 1, 0 } }));
-    EXPECT_FLOAT_EQ (evaluateCurve (0.0f, zeroWidthFirst), 0.5f);
+    // A first segment of zero width, or of no more than 1e-6, counts as finished.
+    for (const auto width : { 0.0f, 1.0e-6f })
+    {
+        const auto narrowFirst = drawnSettings (makeCurve ({ { 0, 0, 0 }, { width, 0.5f, 0 }, { 1, 1, 0 } }));
+        EXPECT_FLOAT_EQ (evaluateCurve (0.0f, narrowFirst), 0.5f) << width;
+    }
 
     const auto verticalEnd = drawnSettings (makeCurve ({ { 0, 0, 0 }, { 1, 0.6f, 0 }, { 1, 1, 0 } }));
     EXPECT_FLOAT_EQ (evaluateCurve (1.0f, verticalEnd), 0.6f);

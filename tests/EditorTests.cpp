@@ -410,6 +410,7 @@ TEST_F (EditorTest, GlowFollowsOnlyARisingVoice)
     auto& content = *parts->content;
     EXPECT_FLOAT_EQ (content.glow, -1.0f);
 
+    // Every row changes the glow, so waiting for it also waits for the display's tick.
     const std::vector<std::pair<float, float>> cases {
         { 0.0f, 0.0f },
         { 0.4f, 0.4f },
@@ -418,6 +419,8 @@ TEST_F (EditorTest, GlowFollowsOnlyARisingVoice)
         { 0.7f, 0.7f },
         { -1.0f, -1.0f },
         { 0.2f, 0.2f },
+        { 2.0f, -1.0f },
+        { 0.5f, 0.5f },
         { std::numeric_limits<float>::quiet_NaN(), -1.0f },
     };
 

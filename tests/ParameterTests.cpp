@@ -149,6 +149,7 @@ TEST_F (ParameterTest, ValueTexts)
         { "curve", -1.0f, "Früh 100 %" },
         { "curve", 0.049f, "Gerade" },
         { "curve", -0.051f, "Früh 5 %" },
+        { "curve", 0.057f, "Spät 6 %" },
         { "release", 0.01f, "10 ms" },
         { "release", 0.999f, "999 ms" },
         { "release", 1.0f, "1.00 s" },
@@ -161,21 +162,28 @@ TEST_F (ParameterTest, ValueTexts)
     for (const auto& c : cases)
         EXPECT_EQ (textFor (c.id, c.value), utf8 (c.text)) << c.id << " at " << c.value;
 
-    // The curve text's threshold itself. The parameter hands its text function only values of
-    // its 0.001 grid, and in single precision that grid misses 0.05 on both sides (it gives
-    // 0.0500001 and -0.0499999); a range that starts at the value hands it over exactly.
-    const struct
-    {
-        float value;
-        const char* text;
-    } threshold[] = { { 0.05f, "Spät 5 %" }, { -0.05f, "Früh 5 %" }, { 0.0499999f, "Gerade" }, { -0.0499999f, "Gerade" } };
+    // Values off the parameters' grids: the curve and release thresholds themselves, and
+    // fractions that tell rounding from cutting or raising. The parameter hands its text function
+    // only values of its grid, and in single precision that grid misses 0.05 on both sides (it
+    // gives 0.0500001 and -0.0499999) and lands just above 1 s; a range that starts at the value
+    // hands it over exactly.
+    const Case offGrid[] = {
+        { "curve", 0.05f, "Spät 5 %" },
+        { "curve", -0.05f, "Früh 5 %" },
+        { "curve", 0.0499999f, "Gerade" },
+        { "curve", -0.0499999f, "Gerade" },
+        { "release", 1.0f, "1.00 s" },
+        { "release", 0.0106f, "11 ms" },
+        { "release", 0.0104f, "10 ms" },
+        { "cutoff", 999.5f, "1000 Hz" },
+        { "cutoff", 500.4f, "500 Hz" },
+    };
 
-    auto& curve = parameter (ParameterIds::curve);
-
-    for (const auto& c : threshold)
+    for (const auto& c : offGrid)
     {
-        dynamic_cast<juce::AudioParameterFloat&> (curve).range = { c.value, c.value + 1.0f };
-        EXPECT_EQ (curve.getText (0.0f, 1024), utf8 (c.text)) << "curve at " << c.value;
+        auto& p = parameter (c.id);
+        dynamic_cast<juce::AudioParameterFloat&> (p).range = { c.value, c.value + 1.0f };
+        EXPECT_EQ (p.getText (0.0f, 1024), utf8 (c.text)) << c.id << " at " << c.value;
     }
 }
 
@@ -241,4 +249,59 @@ TEST_F (ParameterTest, SettingsSnapshotAtTheEndsOfTheChoiceLists)
     s = processor.readRiserSettings();
     EXPECT_EQ (s.octaves, 6);
     EXPECT_EQ (s.targetNote, 108);
+}
+
+TEST_F (ParameterTest, SettingsSnapshotReadsRawValuesAsWholeIndicesInRange)
+{
+    // A choice parameter only ever holds whole indices; written straight into the raw values,
+    // fractions and strays show how the snapshot reads them: colour, filter and direction cut
+    // toward zero and kept in their lists, the flags above one half, octaves and target rounded
+    // and not limited.
+    struct Case
+    {
+        const char* id;
+        float raw;
+        int (*field) (const RiserSettings&);
+        int expected;
+    };
+
+    const auto noise = [] (const RiserSettings& s) { return s.noise; };
+    const auto filter = [] (const RiserSettings& s) { return s.filter; };
+    const auto direction = [] (const RiserSettings& s) { return s.direction; };
+    const auto play = [] (const RiserSettings& s) { return s.play; };
+    const auto targetMode = [] (const RiserSettings& s) { return (int) s.targetMode; };
+    const auto curveMode = [] (const RiserSettings& s) { return (int) s.curveMode; };
+    const auto octaves = [] (const RiserSettings& s) { return s.octaves; };
+    const auto targetNote = [] (const RiserSettings& s) { return s.targetNote; };
+
+    const Case cases[] = {
+        { "noise", 5.6f, noise, 5 },
+        { "noise", 7.5f, noise, 6 },
+        { "noise", -0.7f, noise, 0 },
+        { "filter", 1.6f, filter, 1 },
+        { "filter", 3.0f, filter, 2 },
+        { "direction", 1.7f, direction, 1 },
+        { "direction", 2.9f, direction, 2 },
+        { "play", 0.5f, play, 0 },
+        { "play", 0.51f, play, 1 },
+        { "targetMode", 0.5f, targetMode, 0 },
+        { "targetMode", 0.51f, targetMode, 1 },
+        { "curveMode", 0.5f, curveMode, 0 },
+        { "curveMode", 0.51f, curveMode, 1 },
+        { "octaves", 1.6f, octaves, 3 },
+        { "octaves", 1.4f, octaves, 2 },
+        { "octaves", 7.0f, octaves, 8 },
+        { "target", 60.6f, targetNote, 85 },
+        { "target", 60.4f, targetNote, 84 },
+        { "target", 100.0f, targetNote, 124 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& raw = *processor.parameterState.getRawParameterValue (c.id);
+        const auto before = raw.load();
+        raw = c.raw;
+        EXPECT_EQ (c.field (processor.readRiserSettings()), c.expected) << c.id << " at " << c.raw;
+        raw = before;
+    }
 }

@@ -136,6 +136,7 @@ TEST_F (ProcessorCoreTest, TempoAndTimeSignatureFallBackIndependently)
         { 500.0, Signature { 6, 8 }, 500.0f, true, 6, 8 },
         { 10.0, Signature { 0, 4 }, 10.0f, true, 4, 4 },
         { 128.0, Signature { 3, 0 }, 128.0f, true, 4, 4 },
+        { 128.0, Signature { 1, 1 }, 128.0f, true, 1, 1 },
         { -20.0, Signature { 7, 16 }, 90.0f, false, 7, 16 },
     };
 

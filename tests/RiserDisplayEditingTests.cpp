@@ -269,15 +269,35 @@ TEST_F (RiserDisplayEditingTest, DraggedPointBetweenCloseNeighbours)
 
 TEST_F (RiserDisplayEditingTest, ShiftSnapsPointsToSemitones)
 {
-    startDrawing (DrawnCurve {});
-    const auto target = screenPointOf (1.0f, 0.51f);
+    // Shown over 24 semitones, up (48 to 72) or down (48 to 24). The nearest semitone wins:
+    // 12.24 semitones snap down to 12, 12.6 up to 13, and -12.6 down to -13.
+    const struct
+    {
+        float direction;
+        float share;
+        float snapped;
+    } cases[] = {
+        { 0.0f, 0.51f, 12.0f / 24.0f },
+        { 0.0f, 0.525f, 13.0f / 24.0f },
+        { 1.0f, 0.525f, 13.0f / 24.0f },
+    };
 
-    press (screenPointOf (1.0f, 1.0f));
-    dragTo (target);
-    EXPECT_NEAR (stored().y[1], 0.51f, 1.0e-5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.share);
+        setPlain (ParameterIds::direction, c.direction);
+        display.timerCallback();
+        startDrawing (DrawnCurve {});
+        const auto target = screenPointOf (1.0f, c.share);
 
-    dragTo (target, leftButtonWithShift);
-    EXPECT_EQ (stored().y[1], 0.5f); // 12 of 24 semitones
+        press (screenPointOf (1.0f, 1.0f));
+        dragTo (target);
+        EXPECT_NEAR (stored().y[1], c.share, 1.0e-5f);
+
+        dragTo (target, leftButtonWithShift);
+        EXPECT_EQ (stored().y[1], c.snapped);
+        release (target);
+    }
 }
 
 TEST_F (RiserDisplayEditingTest, BendFollowsTheDragHeight)
@@ -327,19 +347,47 @@ TEST_F (RiserDisplayEditingTest, PointWinsOverBendHandle)
 
 TEST_F (RiserDisplayEditingTest, FlatSegmentsHaveNoBendHandle)
 {
-    startDrawing (makeCurve ({ { 0, 0, 0 }, { 0.5f, 0.5f, 0 }, { 1, 0.505f, 0 } }));
-    const auto middle = screenPointOf (0.75f, 0.5025f);
+    // The first segment falls by exactly 0.01 (0.02 is twice 0.01 in single precision too).
+    startDrawing (makeCurve ({ { 0, 0.02f, 0 }, { 0.5f, 0.01f, 0 }, { 1, 1, 0 } }));
+    const auto middle = screenPointOf (0.25f, 0.015f);
     EXPECT_EQ (display.findHandleAt (middle), HandleHit {});
 
     const auto before = version();
     press (middle);
-    dragTo (screenPointOf (0.75f, 0.9f));
-    release (screenPointOf (0.75f, 0.9f));
+    dragTo (screenPointOf (0.25f, 0.9f));
+    release (screenPointOf (0.25f, 0.9f));
     EXPECT_EQ (version(), before);
 
     doubleClickAt (middle);
     EXPECT_EQ (stored().count, 4);
-    EXPECT_NEAR (stored().x[2], 0.75f, 1.0e-5f);
+    EXPECT_NEAR (stored().x[1], 0.25f, 1.0e-5f);
+}
+
+TEST_F (RiserDisplayEditingTest, HandlesAreHitWithinTheirRadius)
+{
+    // Points answer closer than 9 pixels, bend handles closer than 8, measured straight rather
+    // than along the axes. Both plotted x are whole pixels, so the radii themselves are exact.
+    startDrawing (DrawnCurve {});
+    const auto lastPoint = screenPointOf (1.0f, 1.0f);
+    const auto bendHandle = screenPointOf (0.5f, 0.5f);
+
+    const struct
+    {
+        juce::Point<float> position;
+        HandleHit hit;
+    } cases[] = {
+        { lastPoint + juce::Point<float> (-8.5f, 0.0f), { 1, 1 } },
+        { lastPoint + juce::Point<float> (-9.0f, 0.0f), {} },
+        { lastPoint + juce::Point<float> (-6.0f, 6.0f), { 1, 1 } },
+        { lastPoint + juce::Point<float> (-6.5f, 6.5f), {} },
+        { bendHandle + juce::Point<float> (7.5f, 0.0f), { 2, 0 } },
+        { bendHandle + juce::Point<float> (-8.0f, 0.0f), {} },
+        { bendHandle + juce::Point<float> (5.5f, -5.5f), { 2, 0 } },
+        { bendHandle + juce::Point<float> (6.0f, -6.0f), {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (display.findHandleAt (c.position), c.hit) << c.position.toString();
 }
 
 TEST_F (RiserDisplayEditingTest, KnobModeDragsEditNothing)
@@ -522,6 +570,23 @@ TEST_F (RiserDisplayEditingTest, MenuAnswers)
     RiserDisplay::handlePresetMenuResult (&display, -1);
     EXPECT_EQ (version(), before);
     EXPECT_FALSE (drawMode());
+
+    // Items 1..8 are presets 0..7. The last and the first item, told apart from their neighbours
+    // by point count and first bend: "Sägezahn" (not "Treppe", bend 0) and the straight line (not
+    // the knob's curve, bend 0.2), which has to replace the saw-tooth.
+    const struct
+    {
+        int item, count;
+        float firstBend;
+    } ends[] = { { 8, 8, 0.3f }, { 1, 2, 0.0f } };
+
+    for (const auto& end : ends)
+    {
+        SCOPED_TRACE (end.item);
+        RiserDisplay::handlePresetMenuResult (&display, end.item);
+        EXPECT_EQ (stored().count, end.count);
+        EXPECT_EQ (stored().bend[0], end.firstBend);
+    }
 
     RiserDisplay::handlePresetMenuResult (&display, 3);
     expectCurve (stored(), { { 0, 0, 0.6f }, { 1, 1, 0 } });

@@ -16,6 +16,7 @@ TEST (RiserDisplayTexts, DurationsAndNoteNames)
 {
     const std::pair<double, const char*> durations[] = {
         { 0.01875, "19 ms" },
+        { 0.0123, "12 ms" },
         { 0.5, "500 ms" },
         { 0.9996, "1000 ms" },
         { 1.0, "1,00 s" },
@@ -32,6 +33,7 @@ TEST (RiserDisplayTexts, DurationsAndNoteNames)
         { 61.0f, "C#4" },
         { 59.0f, "B3" },
         { 59.6f, "C4" },
+        { 60.4f, "C4" },
         { 0.0f, "C-1" },
         { -0.4f, "C-1" },
         { 127.0f, "G9" },
@@ -61,6 +63,8 @@ TEST (RiserDisplayTexts, HeaderInterval)
         { 72.0f, 48.0f, false, false, "C5  →  C3   (−2 Okt)" },
         { 60.0f, 53.0f, false, true, "C4  →  F3   (−7 HT)" },
         { 60.0f, 67.0f, false, false, "C4  →  G4   (+7 HT)" },
+        { 60.0f, 72.6f, false, false, "C4  →  C#5   (+13 HT)" },
+        { 60.0f, 72.4f, false, false, "C4  →  C5   (+1 Okt)" },
         { 60.0f, 60.0f, false, true, "C4  →  C4   (+0 HT)" },
         { 48.0f, 72.0f, true, false, "C3  →  C5  →  C3   (+2 Okt)" },
         { 120.0f, 144.0f, false, false, "C9  →     (+2 Okt)" },
@@ -76,6 +80,8 @@ TEST (RiserDisplayTexts, HeaderLength)
     EXPECT_EQ (lengthHeaderText (0.0f, 0.01875, 400.0f, true), utf8 ("1/32 = 19 ms  ·  400,0 BPM aus der DAW"));
     EXPECT_EQ (lengthHeaderText (25.0f, 192.0, 128.5f, true), utf8 ("16 Takte = 192,00 s  ·  128,5 BPM aus der DAW"));
     EXPECT_EQ (lengthHeaderText (-3.0f, 0.5, 60.0f, false), utf8 ("1/32 = 500 ms  ·  60,0 BPM (eigenes Tempo)"));
+    EXPECT_EQ (lengthHeaderText (15.6f, 2.0, 120.0f, false), utf8 ("1 Takt = 2,00 s  ·  120,0 BPM (eigenes Tempo)"));
+    EXPECT_EQ (lengthHeaderText (16.4f, 2.0, 120.0f, false), utf8 ("1 Takt = 2,00 s  ·  120,0 BPM (eigenes Tempo)"));
 }
 
 //==============================================================================
