@@ -10,7 +10,7 @@ namespace
 struct Row
 {
     explicit Row (int choice) :
-        parameter ({ "direction", 1 }, "Richtung", { "Hoch", "Runter", juce::String::fromUTF8 ("Hoch & zur\xc3\xbc" "ck") }, choice)
+        parameter ({ "direction", 1 }, "Richtung", { "Hoch", "Runter", juce::String::fromUTF8 ("Hoch & zurück") }, choice)
     {
         parent.setLookAndFeel (&lookAndFeel);
         parent.setBounds (0, 0, 600, 200);
@@ -30,12 +30,12 @@ struct Row
 // 13 + 28, 19.5 + 28 and 42.25 + 28 of 158.75. The float edges 69.73 and 150.52 round to 70 and
 // 151 (flooring would give 69 and 150).
 const juce::Rectangle<int> buttonBounds[] = { { 0, 0, 70, 30 }, { 70, 0, 81, 30 }, { 151, 0, 119, 30 } };
-const char* const texts[] = { "Hoch", "Runter", "Hoch & zur\xc3\xbc" "ck" };
+const char* const texts[] = { "Hoch", "Runter", "Hoch & zurück" };
 
 struct ButtonCase
 {
     const char* name;
-    int choice;     // the parameter's value
+    int choice; // the parameter's value
     int button;
     juce::Button::ButtonState state;
     bool rowEnabled;

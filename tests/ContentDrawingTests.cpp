@@ -100,7 +100,7 @@ Drawing recordOverlay (Content& content)
 struct GlowCase
 {
     float glow;
-    float radius; // 110 glow + 70; 0: no glow
+    float radius;      // 110 glow + 70; 0: no glow
     juce::uint8 alpha; // 0.28 glow + 0.1 of 255, rounded to the nearest byte
 };
 } // namespace
@@ -158,12 +158,12 @@ TEST (ContentDrawing, LogoIsTwoRunsInTheirOwnColours)
 TEST (ContentDrawing, GlowFollowsTheLevelAndTheFigureLiesOverAll)
 {
     const GlowCase cases[] = {
-        { 0.0f, 70.0f, 26 },            // 25.5 rounds up: truncation would give 25
-        { 1.0f, 180.0f, 97 },           // 96.9 rounds up
-        { 0.5f, 125.0f, 61 },           // 61.2 rounds down
-        { 1.999f, 289.89f, 168 },       // just below 2 still glows
-        { 2.0f, 0.0f, 0 },              // 2 is a releasing voice: no glow
-        { -1.0f, 0.0f, 0 },             // no voice
+        { 0.0f, 70.0f, 26 },      // 25.5 rounds up: truncation would give 25
+        { 1.0f, 180.0f, 97 },     // 96.9 rounds up
+        { 0.5f, 125.0f, 61 },     // 61.2 rounds down
+        { 1.999f, 289.89f, 168 }, // just below 2 still glows
+        { 2.0f, 0.0f, 0 },        // 2 is a releasing voice: no glow
+        { -1.0f, 0.0f, 0 },       // no voice
         { -0.001f, 0.0f, 0 },
         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0 },
         { std::numeric_limits<float>::infinity(), 0.0f, 0 },

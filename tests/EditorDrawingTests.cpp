@@ -1,5 +1,6 @@
 #include "DrawingRecorder.h"
 #include "EditorHarness.h"
+#include "HeadlessWindow.h"
 #include "RecordingTypeface.h"
 
 #include "engine/ParameterIds.h"
@@ -225,4 +226,51 @@ TEST_F (EditorDrawingTest, TheWindowItselfDrawsNothing)
 {
     openEditor();
     EXPECT_TRUE (recordPaint (*editor).empty());
+}
+
+// The glow is repainted as the 400 x 400 square around the energy ball, and only when it changes.
+TEST (EditorGlow, RepaintsTheSquareAroundTheBallOnlyWhenTheGlowChanges)
+{
+    TolvaquenProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    HeadlessWindow window;
+    window.setBounds (0, 0, 980, 680);
+    window.addAndMakeVisible (*editor);
+    window.show();
+
+    const EditorParts parts (*dynamic_cast<TolvaquenEditor*> (editor.get()));
+    auto& content = *parts.content;
+    auto& status = *parts.statusLabel;
+    const juce::Rectangle<int> square { 490, 90, 400, 400 };
+
+    const struct
+    {
+        float progress;
+        float glow;
+        bool repainted;
+    } steps[] = {
+        { 0.4f, 0.4f, true },
+        { 0.4f, 0.4f, false },
+        { 2.5f, -1.0f, true }, // releasing
+        { -1.0f, -1.0f, false },
+        { 0.0f, 0.0f, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        window.takeRepaints();
+        processor.displayProgress = step.progress;
+
+        // Flipping the tempo source shows when the editor's timer has run since.
+        const auto host = ! processor.hostTempoActive.load();
+        processor.hostTempoActive = host;
+        const juce::String statusText (host ? "DAW gibt den Takt vor" : "ohne DAW");
+        ASSERT_TRUE (pumpUntil ([&] { return juce::approximatelyEqual (content.glow, step.glow) && status.getText() == statusText; }))
+            << step.progress;
+
+        const auto repaints = window.takeRepaints();
+        EXPECT_EQ (std::count (repaints.begin(), repaints.end(), square) > 0, step.repainted) << step.progress;
+    }
+
+    window.removeChildComponent (editor.get());
 }

@@ -2,10 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 // A desktop window that no window system shows. JUCE's mouse sources find their components
 // through a peer; this one lets a test move the desktop's mouse over its components and press
 // it there (with handleMouseEvent), which a plain X server without a window manager refuses.
-// The window sits at the screen's origin, so its coordinates are the screen's.
+// The window sits at the screen's origin, so its coordinates are the screen's. It also keeps
+// the areas its components ask to have repainted.
 class HeadlessWindow final : public juce::Component
 {
 public:
@@ -27,14 +31,17 @@ public:
                                     ++time);
     }
 
+    // The areas asked to be repainted since the last call, in the window's coordinates.
+    std::vector<juce::Rectangle<int>> takeRepaints() { return std::exchange (repaints, {}); }
+
 protected:
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new Peer (*this, styleFlags); }
 
 private:
     struct Peer final : public juce::ComponentPeer
     {
-        Peer (juce::Component& window, int styleFlags) :
-            juce::ComponentPeer (window, styleFlags) {}
+        Peer (HeadlessWindow& window, int styleFlags) :
+            juce::ComponentPeer (window, styleFlags), owner (window) {}
 
         void* getNativeHandle() const override { return nullptr; }
         void setVisible (bool) override {}
@@ -56,14 +63,16 @@ private:
         void toBehind (juce::ComponentPeer*) override {}
         bool isFocused() const override { return false; }
         void grabFocus() override {}
-        void repaint (const juce::Rectangle<int>&) override {}
+        void repaint (const juce::Rectangle<int>& area) override { owner.repaints.push_back (area); }
         void performAnyPendingRepaintsNow() override {}
         void setAlpha (float) override {}
         juce::StringArray getAvailableRenderingEngines() override { return {}; }
         void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
+        HeadlessWindow& owner;
         juce::Rectangle<int> bounds;
     };
 
+    std::vector<juce::Rectangle<int>> repaints;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
