@@ -28,6 +28,9 @@ juce::String describeFill (const juce::FillType& fill)
         const auto& gradient = *fill.gradient;
         text << (gradient.isRadial ? "radial " : "linear ") << gradient.point1.toString() << " -> " << gradient.point2.toString();
 
+        if (gradient.isRadial)
+            text << " (radius " << gradient.point1.getDistanceFrom (gradient.point2) << ")";
+
         for (int i = 0; i < gradient.getNumColours(); ++i)
             text << " [" << gradient.getColourPosition (i) << " " << describeColour (gradient.getColour (i)) << "]";
     }
@@ -74,7 +77,12 @@ juce::String fillDifference (const juce::FillType& a, const juce::FillType& b, f
         if (ga.isRadial != gb.isRadial)
             return "gradient shape";
 
-        if (! near (ga.point1, gb.point1, tolerance) || ! near (ga.point2, gb.point2, tolerance))
+        // A radial gradient is its centre and radius; the direction of its second point is free.
+        const auto pointsDiffer = ga.isRadial ? ! near (ga.point1, gb.point1, tolerance)
+                                                    || ! near (ga.point1.getDistanceFrom (ga.point2), gb.point1.getDistanceFrom (gb.point2), tolerance)
+                                              : ! near (ga.point1, gb.point1, tolerance) || ! near (ga.point2, gb.point2, tolerance);
+
+        if (pointsDiffer)
             return "gradient points";
 
         if (ga.getNumColours() != gb.getNumColours())
@@ -221,7 +229,9 @@ juce::String differenceBetween (const DrawingOp& actual, const DrawingOp& expect
 
         if (actual.font.getTypefaceName() != expected.font.getTypefaceName()
             || actual.font.getTypefaceStyle() != expected.font.getTypefaceStyle()
-            || ! near (actual.font.getHeight(), expected.font.getHeight(), 1.0e-4f))
+            || ! near (actual.font.getHeight(), expected.font.getHeight(), 1.0e-4f)
+            || ! near (actual.font.getExtraKerningFactor(), expected.font.getExtraKerningFactor(), 1.0e-6f)
+            || ! near (actual.font.getHorizontalScale(), expected.font.getHorizontalScale(), 1.0e-4f))
             return "font";
 
         if (actual.textArea != expected.textArea)
@@ -419,6 +429,16 @@ void DrawingRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t
         // A glyph that no text function announced: note it as a text of its own.
         textOpen = true;
         pendingTextArea = {};
+    }
+
+    // Within one layout a change of font or colour (the runs of an attributed string) starts a
+    // text of its own, so that each run is compared with its own font and colour.
+    if (! glyphs.empty() && (state().font != textFont || state().fill != textFill || state().opacity != textOpacity))
+    {
+        const auto area = pendingTextArea;
+        finishText();
+        textOpen = true;
+        pendingTextArea = area;
     }
 
     if (glyphs.empty())

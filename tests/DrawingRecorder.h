@@ -17,7 +17,8 @@ struct DrawingOp
     {
         rect,      // a filled rectangle
         path,      // a filled path: shapes, outlines and strokes
-        text,      // one drawText: its characters, font and where it was laid out
+        text,      // one text drawn, or one run of it in its own font and colour: its characters, font
+                   // and where it was laid out
         image,     // an image drawn through a transform; rect is where it lands
         line,      // a hairline
         clip,      // the clip narrowed: rect for rectangles, path for paths
