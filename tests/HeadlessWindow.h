@@ -40,8 +40,11 @@ protected:
 private:
     struct Peer final : public juce::ComponentPeer
     {
-        Peer (HeadlessWindow& window, int styleFlags) :
-            juce::ComponentPeer (window, styleFlags), owner (window) {}
+        Peer (HeadlessWindow& window, int flags) :
+            juce::ComponentPeer (window, flags), owner (window) {}
+
+        using juce::ComponentPeer::globalToLocal;
+        using juce::ComponentPeer::localToGlobal;
 
         void* getNativeHandle() const override { return nullptr; }
         void setVisible (bool) override {}
