@@ -40,41 +40,10 @@ Drawing expectedLabel (juce::Rectangle<int> bounds, const juce::String& text, ju
     });
 }
 
-struct EditorDrawingTest : ::testing::Test
+// Texts record as strings while the editor is drawn.
+struct EditorDrawingTest : EditorTest
 {
-    EditorDrawingTest()
-    {
-        processor.setPlayHead (&playHead);
-        processor.prepareToPlay (48000.0, 512);
-    }
-
-    ~EditorDrawingTest() override
-    {
-        editor.reset();
-        processor.setPlayHead (nullptr);
-    }
-
-    EditorParts& openEditor()
-    {
-        parts.reset();
-        editor.reset();
-        editor.reset (dynamic_cast<TolvaquenEditor*> (processor.createEditorIfNeeded()));
-        parts = std::make_unique<EditorParts> (*editor);
-        return *parts;
-    }
-
-    void processOneBlock()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-    }
-
     RecordingTypeface typeface;
-    FixedPlayHead playHead;
-    TolvaquenProcessor processor;
-    std::unique_ptr<TolvaquenEditor> editor;
-    std::unique_ptr<EditorParts> parts;
 };
 
 juce::Label& valueBoxOf (juce::Slider& slider)
@@ -85,7 +54,8 @@ juce::Label& valueBoxOf (juce::Slider& slider)
 
 TEST_F (EditorDrawingTest, EveryLabelDrawsItsTextInTheLabelFont)
 {
-    auto& p = openEditor();
+    openEditor();
+    auto& p = *parts;
     const auto right = juce::Justification::centredRight;
 
     std::vector<std::tuple<juce::Label*, juce::String, juce::Justification, juce::Colour>> labels {
@@ -114,7 +84,8 @@ TEST_F (EditorDrawingTest, EveryLabelDrawsItsTextInTheLabelFont)
 
 TEST_F (EditorDrawingTest, KnobsTurnFromSevenToFiveOClockAboveAPaleValueBox)
 {
-    auto& p = openEditor();
+    openEditor();
+    auto& p = *parts;
 
     const char* const values[] = { "55 %", "30 %", "900 Hz", "25 %", "100 %", "Sp\xc3\xa4t 30 %",
                                    "70 %", "20 %", "60 %", "400 ms", "30 %", "0.0 dB" };
@@ -155,7 +126,8 @@ TEST_F (EditorDrawingTest, TempoBarFillsUpToTheTempoUnderItsValue)
         setParameter (processor, id::tempo, c.tempo);
         playHead.bpm = c.hostBpm;
         processOneBlock();
-        auto& p = openEditor();
+        openEditor();
+        auto& p = *parts;
         auto& bar = *p.tempoSlider;
         const auto enabled = c.hostBpm <= 0.0;
         ASSERT_EQ (bar.isEnabled(), enabled);
@@ -180,7 +152,8 @@ TEST_F (EditorDrawingTest, ChoiceListsDrawInTheListColours)
     for (const auto fixedTarget : { false, true })
     {
         setParameter (processor, id::targetMode, fixedTarget ? 1.0f : 0.0f);
-        auto& p = openEditor();
+        openEditor();
+        auto& p = *parts;
 
         const std::vector<std::tuple<juce::ComboBox*, const char*, bool>> lists {
             { p.lengthBox, id::length, true },

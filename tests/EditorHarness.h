@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 // Lets posted messages, attachments' async updates and the editor's timers run.
 inline void pumpMessages (int milliseconds = 20)
@@ -130,6 +131,46 @@ struct EditorParts
     std::array<juce::Slider*, 12> knobs {};
     std::array<juce::Label*, 12> captions {};
     juce::MidiKeyboardComponent* keyboard = nullptr;
+};
+
+// A prepared processor with a host play head, and its editor, opened when a test asks.
+struct EditorTest : ::testing::Test
+{
+    EditorTest()
+    {
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (48000.0, 512);
+    }
+
+    ~EditorTest() override
+    {
+        parts.reset();
+        editor.reset();
+        processor.setPlayHead (nullptr);
+    }
+
+    // A new editor in place of the last one, with parts pointing at its controls.
+    TolvaquenEditor& openEditor()
+    {
+        parts.reset();
+        editor.reset();
+        editor.reset (dynamic_cast<TolvaquenEditor*> (processor.createEditorIfNeeded()));
+        EXPECT_NE (editor, nullptr);
+        parts = std::make_unique<EditorParts> (*editor);
+        return *editor;
+    }
+
+    void processOneBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    FixedPlayHead playHead;
+    TolvaquenProcessor processor;
+    std::unique_ptr<TolvaquenEditor> editor;
+    std::unique_ptr<EditorParts> parts;
 };
 
 inline juce::TextButton& buttonOf (ChoiceButtons& row, int index)

@@ -13,41 +13,6 @@ namespace
 // Component alpha is stored in eight bits.
 constexpr auto alphaTolerance = 1.0f / 255.0f;
 
-struct EditorTest : ::testing::Test
-{
-    EditorTest()
-    {
-        processor.setPlayHead (&playHead);
-        processor.prepareToPlay (48000.0, 512);
-    }
-
-    ~EditorTest() override
-    {
-        editor.reset();
-        processor.setPlayHead (nullptr);
-    }
-
-    TolvaquenEditor& openEditor()
-    {
-        editor.reset (dynamic_cast<TolvaquenEditor*> (processor.createEditorIfNeeded()));
-        EXPECT_NE (editor, nullptr);
-        parts = std::make_unique<EditorParts> (*editor);
-        return *editor;
-    }
-
-    void processOneBlock()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-    }
-
-    FixedPlayHead playHead;
-    TolvaquenProcessor processor;
-    std::unique_ptr<TolvaquenEditor> editor;
-    std::unique_ptr<EditorParts> parts;
-};
-
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
