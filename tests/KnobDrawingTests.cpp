@@ -1,4 +1,5 @@
 #include "DrawingRecorder.h"
+#include "EditorKnob.h"
 #include "HeadlessWindow.h"
 
 #include "editor/NyvraLookAndFeel.h"
@@ -8,8 +9,8 @@
 namespace
 {
 constexpr auto pi = juce::MathConstants<float>::pi;
-constexpr auto startAngle = 1.25f * pi;
-constexpr auto endAngle = 2.75f * pi;
+constexpr auto startAngle = knobStartAngle;
+constexpr auto endAngle = knobEndAngle;
 
 // A rotary slider set up as the editor sets up its knobs, drawn by the look-and-feel.
 struct Knob
@@ -17,11 +18,7 @@ struct Knob
     Knob (double minimum, double maximum, double value, juce::Rectangle<int> bounds)
     {
         parent.setLookAndFeel (&lookAndFeel);
-        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 78, 18);
-        slider.setRotaryParameters (startAngle, endAngle, true);
-        slider.setRange (minimum, maximum);
-        slider.setValue (value, juce::dontSendNotification);
+        setUpAsKnob (slider, minimum, maximum, value);
         parent.setBounds (0, 0, 200, 200);
         parent.addAndMakeVisible (slider);
         slider.setBounds (bounds);

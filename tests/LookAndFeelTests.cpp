@@ -1,3 +1,5 @@
+#include "EditorKnob.h"
+
 #include "editor/NyvraLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,8 @@
 
 namespace
 {
-constexpr auto startAngle = 1.25f * juce::MathConstants<float>::pi;
-constexpr auto endAngle = 2.75f * juce::MathConstants<float>::pi;
+constexpr auto startAngle = knobStartAngle;
+constexpr auto endAngle = knobEndAngle;
 constexpr auto middleAngle = 2.0f * juce::MathConstants<float>::pi;
 constexpr auto zoom = 4.0f;
 
@@ -17,11 +19,7 @@ struct KnobFixture
     KnobFixture (double minimum, double maximum, double value)
     {
         slider.setLookAndFeel (&lookAndFeel);
-        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 78, 18);
-        slider.setRotaryParameters (startAngle, endAngle, true);
-        slider.setRange (minimum, maximum);
-        slider.setValue (value, juce::dontSendNotification);
+        setUpAsKnob (slider, minimum, maximum, value);
         parent.addAndMakeVisible (slider);
         parent.setBounds (0, 0, 71, 104);
         slider.setBounds (0, 0, 71, 104);
