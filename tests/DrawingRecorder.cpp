@@ -182,7 +182,7 @@ juce::String DrawingOp::describe() const
             break;
 
         case Kind::clip:
-            description << " " << (path.isEmpty() ? describeRect (rect) : "to a path in " + describeRect (path.getBounds()));
+            description << " " << (text.isEmpty() ? juce::String() : text + " ") << (path.isEmpty() ? describeRect (rect) : "to a path in " + describeRect (path.getBounds()));
             break;
 
         case Kind::layerEnd:
@@ -222,11 +222,11 @@ juce::String differenceBetween (const DrawingOp& actual, const DrawingOp& expect
         if (auto path = pathDifference (actual.path, expected.path, tolerance); path.isNotEmpty())
             return "path: " + path;
 
+    if (actual.text != expected.text)
+        return "text";
+
     if (actual.kind == DrawingOp::Kind::text)
     {
-        if (actual.text != expected.text)
-            return "text";
-
         if (actual.font.getTypefaceName() != expected.font.getTypefaceName()
             || actual.font.getTypefaceStyle() != expected.font.getTypefaceStyle()
             || ! near (actual.font.getHeight(), expected.font.getHeight(), 1.0e-4f)
@@ -268,8 +268,6 @@ DrawingRecorder::DrawingRecorder (juce::Rectangle<int> boundsToReport) :
     bounds (boundsToReport)
 {
 }
-
-DrawingRecorder::~DrawingRecorder() = default;
 
 const Drawing& DrawingRecorder::getDrawing()
 {
@@ -435,10 +433,8 @@ void DrawingRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t
     // text of its own, so that each run is compared with its own font and colour.
     if (! glyphs.empty() && (state().font != textFont || state().fill != textFill || state().opacity != textOpacity))
     {
-        const auto area = pendingTextArea;
         finishText();
         textOpen = true;
-        pendingTextArea = area;
     }
 
     if (glyphs.empty())

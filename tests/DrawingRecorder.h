@@ -21,7 +21,7 @@ struct DrawingOp
                    // and where it was laid out
         image,     // an image drawn through a transform; rect is where it lands
         line,      // a hairline
-        clip,      // the clip narrowed: rect for rectangles, path for paths
+        clip,      // the clip narrowed (text "excluded": a rectangle cut out): rect for rectangles, path for paths
         layer,     // a transparency layer begins, with its opacity
         layerEnd,  // and ends
     };
@@ -50,7 +50,6 @@ class DrawingRecorder final : public juce::LowLevelGraphicsContext
 {
 public:
     explicit DrawingRecorder (juce::Rectangle<int> bounds);
-    ~DrawingRecorder() override;
 
     // The calls so far; a text still being laid out is completed first.
     const Drawing& getDrawing();

@@ -9,8 +9,6 @@
 namespace
 {
 constexpr auto pi = juce::MathConstants<float>::pi;
-constexpr auto startAngle = knobStartAngle;
-constexpr auto endAngle = knobEndAngle;
 
 // A rotary slider set up as the editor sets up its knobs, drawn by the look-and-feel.
 struct Knob
@@ -67,7 +65,7 @@ Drawing expectedKnob (const KnobCase& c, juce::Colour ring)
         const auto body = c.radius - 9.0f;
 
         g.setColour (juce::Colour (0xff1d3b66));
-        strokeArc (g, c.cx, c.cy, arcRadius, startAngle, endAngle);
+        strokeArc (g, c.cx, c.cy, arcRadius, knobStartAngle, knobEndAngle);
 
         if (c.arc)
         {
@@ -103,28 +101,28 @@ double valueAt (float radiansPastStart)
 }
 
 const KnobCase cases[] = {
-    { "unipolar at its minimum", 0.0, 1.0, 0.0, editorKnob, 35.5f, 42.0f, 32.5f, startAngle, std::nullopt },
-    { "unipolar at its middle", 0.0, 1.0, 0.5, editorKnob, 35.5f, 42.0f, 32.5f, 2.0f * pi, Arc { startAngle, 2.0f * pi } },
-    { "unipolar at its maximum", 0.0, 1.0, 1.0, editorKnob, 35.5f, 42.0f, 32.5f, endAngle, Arc { startAngle, endAngle } },
+    { "unipolar at its minimum", 0.0, 1.0, 0.0, editorKnob, 35.5f, 42.0f, 32.5f, knobStartAngle, std::nullopt },
+    { "unipolar at its middle", 0.0, 1.0, 0.5, editorKnob, 35.5f, 42.0f, 32.5f, 2.0f * pi, Arc { knobStartAngle, 2.0f * pi } },
+    { "unipolar at its maximum", 0.0, 1.0, 1.0, editorKnob, 35.5f, 42.0f, 32.5f, knobEndAngle, Arc { knobStartAngle, knobEndAngle } },
     { "just past the 0.01 rad of no arc", 0.0, 1.0, valueAt (0.0105f), editorKnob, 35.5f, 42.0f, 32.5f,
-      startAngle + 0.0105f, Arc { startAngle, startAngle + 0.0105f } },
-    { "just short of 0.01 rad", 0.0, 1.0, valueAt (0.0095f), editorKnob, 35.5f, 42.0f, 32.5f, startAngle + 0.0095f, std::nullopt },
+      knobStartAngle + 0.0105f, Arc { knobStartAngle, knobStartAngle + 0.0105f } },
+    { "just short of 0.01 rad", 0.0, 1.0, valueAt (0.0095f), editorKnob, 35.5f, 42.0f, 32.5f, knobStartAngle + 0.0095f, std::nullopt },
     { "curve knob at 0", -1.0, 1.0, 0.0, editorKnob, 35.5f, 42.0f, 32.5f, 2.0f * pi, std::nullopt },
     { "curve knob turned left", -1.0, 1.0, -0.5, editorKnob, 35.5f, 42.0f, 32.5f, 1.625f * pi, Arc { 1.625f * pi, 2.0f * pi } },
     { "curve knob turned right", -1.0, 1.0, 0.5, editorKnob, 35.5f, 42.0f, 32.5f, 2.375f * pi, Arc { 2.0f * pi, 2.375f * pi } },
-    { "curve knob at its left end", -1.0, 1.0, -1.0, editorKnob, 35.5f, 42.0f, 32.5f, startAngle, Arc { startAngle, 2.0f * pi } },
+    { "curve knob at its left end", -1.0, 1.0, -1.0, editorKnob, 35.5f, 42.0f, 32.5f, knobStartAngle, Arc { knobStartAngle, 2.0f * pi } },
     // 0 dB of -24..6 dB lies at 0.8 of the travel; the arc grows from -9 dB, the middle.
     { "gain at 0 dB", -24.0, 6.0, 0.0, editorKnob, 35.5f, 42.0f, 32.5f, 2.45f * pi, Arc { 2.0f * pi, 2.45f * pi } },
     { "gain at -9 dB", -24.0, 6.0, -9.0, editorKnob, 35.5f, 42.0f, 32.5f, 2.0f * pi, std::nullopt },
     // A range that only reaches 0 does not span it: its arc starts at the start of the travel.
-    { "range -1..0 at -1", -1.0, 0.0, -1.0, editorKnob, 35.5f, 42.0f, 32.5f, startAngle, std::nullopt },
-    { "range -1..0 at -0.5", -1.0, 0.0, -0.5, editorKnob, 35.5f, 42.0f, 32.5f, 2.0f * pi, Arc { startAngle, 2.0f * pi } },
-    { "disabled", 0.0, 1.0, 0.7, editorKnob, 35.5f, 42.0f, 32.5f, startAngle + 1.05f * pi, std::nullopt, true },
-    { "inside a disabled parent", 0.0, 1.0, 0.7, editorKnob, 35.5f, 42.0f, 32.5f, startAngle + 1.05f * pi, std::nullopt, false, true },
+    { "range -1..0 at -1", -1.0, 0.0, -1.0, editorKnob, 35.5f, 42.0f, 32.5f, knobStartAngle, std::nullopt },
+    { "range -1..0 at -0.5", -1.0, 0.0, -0.5, editorKnob, 35.5f, 42.0f, 32.5f, 2.0f * pi, Arc { knobStartAngle, 2.0f * pi } },
+    { "disabled", 0.0, 1.0, 0.7, editorKnob, 35.5f, 42.0f, 32.5f, knobStartAngle + 1.05f * pi, std::nullopt, true },
+    { "inside a disabled parent", 0.0, 1.0, 0.7, editorKnob, 35.5f, 42.0f, 32.5f, knobStartAngle + 1.05f * pi, std::nullopt, false, true },
     // Knob area 120 x 40, shrunk to 114 x 34: the height sets R = 17 around (60, 20).
-    { "wide", 0.0, 1.0, 0.25, { 0, 0, 120, 60 }, 60.0f, 20.0f, 17.0f, 1.625f * pi, Arc { startAngle, 1.625f * pi } },
+    { "wide", 0.0, 1.0, 0.25, { 0, 0, 120, 60 }, 60.0f, 20.0f, 17.0f, 1.625f * pi, Arc { knobStartAngle, 1.625f * pi } },
     // Knob area 40 x 84, shrunk to 34 x 78: the width sets R = 17 around (20, 42).
-    { "narrow", 0.0, 1.0, 0.75, { 0, 0, 40, 104 }, 20.0f, 42.0f, 17.0f, 2.375f * pi, Arc { startAngle, 2.375f * pi } },
+    { "narrow", 0.0, 1.0, 0.75, { 0, 0, 40, 104 }, 20.0f, 42.0f, 17.0f, 2.375f * pi, Arc { knobStartAngle, 2.375f * pi } },
 };
 } // namespace
 

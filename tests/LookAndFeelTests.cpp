@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr auto startAngle = knobStartAngle;
-constexpr auto endAngle = knobEndAngle;
 constexpr auto middleAngle = 2.0f * juce::MathConstants<float>::pi;
 constexpr auto zoom = 4.0f;
 
@@ -184,10 +182,10 @@ TEST (NyvraLookAndFeel, ValueArcStartsAtTheRangeStartOrItsMiddle)
     const auto pi = juce::MathConstants<float>::pi;
 
     const std::vector<ArcCase> cases {
-        { "unipolar at its start", 0.0, 1.0, 0.0, {}, { startAngle + 0.1f, middleAngle, endAngle - 0.1f } },
-        { "unipolar at half", 0.0, 1.0, 0.5, { startAngle + 0.3f, middleAngle - 0.3f }, { middleAngle + 0.3f, endAngle - 0.2f } },
-        { "unipolar at its end", 0.0, 1.0, 1.0, { startAngle + 0.2f, middleAngle, endAngle - 0.2f }, {} },
-        { "curve at 0", -1.0, 1.0, 0.0, {}, { startAngle + 0.2f, middleAngle - 0.2f, middleAngle + 0.2f, endAngle - 0.2f } },
+        { "unipolar at its start", 0.0, 1.0, 0.0, {}, { knobStartAngle + 0.1f, middleAngle, knobEndAngle - 0.1f } },
+        { "unipolar at half", 0.0, 1.0, 0.5, { knobStartAngle + 0.3f, middleAngle - 0.3f }, { middleAngle + 0.3f, knobEndAngle - 0.2f } },
+        { "unipolar at its end", 0.0, 1.0, 1.0, { knobStartAngle + 0.2f, middleAngle, knobEndAngle - 0.2f }, {} },
+        { "curve at 0", -1.0, 1.0, 0.0, {}, { knobStartAngle + 0.2f, middleAngle - 0.2f, middleAngle + 0.2f, knobEndAngle - 0.2f } },
         { "curve turned left", -1.0, 1.0, -0.5, { 1.8f * pi }, { 1.45f * pi, 2.2f * pi } },
         { "curve turned right", -1.0, 1.0, 0.5, { 2.2f * pi }, { 1.8f * pi, 2.55f * pi } },
         // 0 dB of -24..6 dB sits at 0.8 of the travel; the arc starts at -9 dB, the middle.
@@ -219,9 +217,9 @@ TEST (NyvraLookAndFeel, DisabledKnobsDrawNoValueArc)
             knob.slider.setEnabled (false);
 
         const auto image = knob.render();
-        const auto pointerAngle = startAngle + 0.7f * (endAngle - startAngle);
+        const auto pointerAngle = knobStartAngle + 0.7f * (knobEndAngle - knobStartAngle);
 
-        for (const auto angle : { startAngle + 0.3f, middleAngle, endAngle - 0.2f })
+        for (const auto angle : { knobStartAngle + 0.3f, middleAngle, knobEndAngle - 0.2f })
             EXPECT_TRUE (isTrack (pixelAt (image, angle, 30.0f))) << "parent disabled: " << disableParent;
 
         EXPECT_TRUE (isWhite (pixelAt (image, pointerAngle, 14.0f))) << "parent disabled: " << disableParent;
@@ -234,7 +232,7 @@ TEST (NyvraLookAndFeel, PointerRunsFromTheCentreTowardsTheValue)
 {
     KnobFixture knob (0.0, 1.0, 0.25);
     const auto image = knob.render();
-    const auto angle = startAngle + 0.25f * (endAngle - startAngle);
+    const auto angle = knobStartAngle + 0.25f * (knobEndAngle - knobStartAngle);
 
     // The bar spans 7.575 to 20.5 px from the centre; the body lies beyond it up to 23.5.
     for (const auto radius : { 9.0f, 14.0f, 19.5f })
