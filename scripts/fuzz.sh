@@ -25,7 +25,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The X11 libraries that JUCE loads and unloads again leave leaks behind that no longer have a
 # module to name, so the tests run without leak detection; the fuzzers keep it.
-ASAN_OPTIONS=detect_leaks=0:$CHECKS xvfb-run -a -s "-screen 0 1280x1024x24" \
+ASAN_OPTIONS=detect_leaks=0:$CHECKS xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE e2e
 
 export ASAN_OPTIONS=detect_leaks=1:$CHECKS

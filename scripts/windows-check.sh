@@ -157,7 +157,8 @@ trap cleanUp EXIT
 
 displayFile="$build/xvfb-display"
 rm -f "$displayFile"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$displayFile" 2> /dev/null &
+# -noreset: the server does not reset when one Wine program leaves and the next connects.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$displayFile" 2> /dev/null &
 xvfbPid=$!
 for _ in $(seq 50); do
     [[ -s "$displayFile" ]] && break

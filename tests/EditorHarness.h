@@ -18,10 +18,12 @@ inline void pumpMessages (int milliseconds = 20)
 }
 
 // Runs the message loop until the condition holds or a generous limit passes; the limit only
-// keeps a broken build from hanging, it measures nothing.
+// keeps a broken build from hanging, it measures nothing. It counts turns of the loop rather
+// than time, and allows ten seconds' worth, so that a busy machine that starves the timers
+// for a while still gets there.
 inline bool pumpUntil (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 200 && ! condition(); ++i)
+    for (int i = 0; i < 1000 && ! condition(); ++i)
         pumpMessages (10);
 
     return condition();

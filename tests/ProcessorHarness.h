@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessorProbe.h"
+
 #include "engine/TolvaquenProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,12 +24,14 @@ public:
 };
 
 // Drives a TolvaquenProcessor as a host does: prepare, parameters by ID, MIDI at sample
-// offsets, and blocks rendered into one growing buffer.
+// offsets, and blocks rendered into one growing buffer. Its voices play the same noise in every
+// run: each voice would otherwise seed its noise from its own address.
 class ProcessorHarness
 {
 public:
     explicit ProcessorHarness (double sampleRate = 48000.0, int samplesPerBlock = 480, int numChannels = 2)
     {
+        TolvaquenProcessorProbe::fixSeedCounters (processor, 0x7E570000u);
         processor.setPlayHead (&playHead);
         prepare (sampleRate, samplesPerBlock, numChannels);
     }

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace
 {
 namespace Ids = ParameterIds;
@@ -109,7 +107,9 @@ TEST (RiserSound, SevenNoiseColoursTellApartBySpectralSlope)
 //==============================================================================
 // With tone 1 the comb rings at the riser's pitch: measured at the start (a drawn curve
 // keeps the pitch on the played note for the first half of the 4 s rise) and at the top,
-// where the held key keeps it on the target.
+// where the held key keeps it on the target. The comb's resonance wanders a little around its
+// pitch from one stretch of noise to the next, more so at low pitches: the top, where the key
+// holds, is measured over twice the time.
 struct PitchCase
 {
     const char* name;
@@ -168,7 +168,7 @@ TEST_P (RiserPitch, StartsAtThePlayedNoteAndReachesTheTarget)
     host.render (0.5);
     const auto start = host.render (1.4);
     host.render (2.3);
-    const auto top = host.render (1.4);
+    const auto top = host.render (2.8);
 
     // Both sides carry the same comb pitch in independent noise; their sum halves the scatter.
     const auto measured = [&] (juce::AudioBuffer<float> b) {
@@ -308,25 +308,23 @@ TEST (RiserSound, WidthZeroLeavesOnlyTheCrackleBetweenTheSides)
     }
 }
 
-// A voice writes the mean of its two sides into a mono buffer. Built twice in the same
-// storage, the voice takes its seeds from the same address and plays the same noise.
+// A voice writes the mean of its two sides into a mono buffer. Played twice from one fixed
+// seed, it plays the same noise both times.
 TEST (RiserSound, MonoBufferGetsTheMeanOfBothSides)
 {
     RiserShared shared;
     shared.settings = TolvaquenProcessor().readRiserSettings();
     shared.settings.width = 1.0f;
-    std::optional<RiserSynthVoice> voice;
 
     const auto renderInto = [&] (juce::AudioBuffer<float>& buffer) {
-        voice.emplace (shared);
-        voice->setCurrentPlaybackSampleRate (48000.0);
-        voice->startNote (60, 1.0f, nullptr, 8192);
+        RiserSynthVoice voice (shared);
+        RiserSynthVoiceProbe::fixSeedCounter (voice, 0x7E570000u);
+        voice.setCurrentPlaybackSampleRate (48000.0);
+        voice.startNote (60, 1.0f, nullptr, 8192);
         buffer.clear();
 
         for (int start = 0; start < buffer.getNumSamples(); start += 480)
-            voice->renderNextBlock (buffer, start, 480);
-
-        voice.reset();
+            voice.renderNextBlock (buffer, start, 480);
     };
 
     juce::AudioBuffer<float> stereo (2, 48000), mono (1, 48000);

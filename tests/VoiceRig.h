@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VoiceSeedProbe.h"
+
 #include "engine/RiserSound.h"
 #include "engine/RiserSynthVoice.h"
 #include "engine/RiserSynthesiser.h"
@@ -11,7 +13,9 @@
 #include <vector>
 
 // Sets a synthesiser up as the processor sets up its own: eight voices reading one shared
-// record, one sound, stealing on. Returns the voices, which the synthesiser owns.
+// record, one sound, stealing on. Returns the voices, which the synthesiser owns. The voices
+// get fixed seed counters in place of their addresses, so that they play the same noise in
+// every run.
 inline std::vector<RiserSynthVoice*> addRiserVoices (juce::Synthesiser& synth, RiserShared& shared, double sampleRate)
 {
     std::vector<RiserSynthVoice*> voices;
@@ -19,6 +23,7 @@ inline std::vector<RiserSynthVoice*> addRiserVoices (juce::Synthesiser& synth, R
     for (int i = 0; i < 8; ++i)
     {
         auto voice = std::make_unique<RiserSynthVoice> (shared);
+        RiserSynthVoiceProbe::fixSeedCounter (*voice, 0x7E570000u + (std::uint32_t) i);
         voices.push_back (voice.get());
         synth.addVoice (voice.release());
     }
