@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the stand-alone program on damaged settings files, one after another in one home: each
-# time it must show its window, and a damaged file must be kept under another name beside the
-# settings file, so that nothing the user had is lost. An intact saved file must stay in place.
+# time it must show its window, and a damaged file must be kept beside the settings file, the
+# first as Tolvaquen.settings.damaged, the next as .damaged-2 and so on, so that nothing the user
+# had is lost. An intact saved file must stay in place.
 #
 #   scripts/standalone-damaged-settings.sh <build-dir> <saved settings file>
 #
@@ -35,7 +36,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$WORK/display" > /dev/null 2>&1 &
+# -noreset: the server does not reset between the program's starts, when the program that
+# starts next may just be connecting.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" > /dev/null 2>&1 &
 XVFB_PID=$!
 timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$WORK/display")
@@ -63,12 +66,9 @@ start_and_stop() {
     APP_PID=""
 }
 
-is_kept() {
-    local kept
-    for kept in "$SETTINGS".damaged*; do
-        [ -f "$kept" ] && cmp -s "$1" "$kept" && return 0
-    done
-    return 1
+# The n-th damaged file (from 1) is kept as Tolvaquen.settings.damaged, then .damaged-2, -3 ...
+kept_name() {
+    if [ "$1" = 1 ]; then echo "$SETTINGS.damaged"; else echo "$SETTINGS.damaged-$1"; fi
 }
 
 # An intact file saved by the program is read where it is and set aside never.
@@ -78,16 +78,17 @@ cmp -s "$SAVED" "$SETTINGS" || { echo "FAIL: intact: the saved settings file was
 compgen -G "$SETTINGS.damaged*" > /dev/null && { echo "FAIL: intact: the saved settings file was set aside"; exit 1; }
 
 check_damaged() {
-    local name=$1 file=$WORK/$1.settings
+    local name=$1 file=$WORK/$1.settings kept
     cp "$file" "$SETTINGS"
     DAMAGED+=("$file")
+    kept=$(kept_name ${#DAMAGED[@]})
     start_and_stop "$name"
     if [ -f "$SETTINGS" ] && cmp -s "$file" "$SETTINGS"; then
         echo "FAIL: $name: the damaged file is still read as the settings file"
         exit 1
     fi
-    is_kept "$file" || { echo "FAIL: $name: the damaged file was not kept beside the settings file"; exit 1; }
-    echo "$name: window shown, damaged file kept"
+    cmp -s "$file" "$kept" || { echo "FAIL: $name: the damaged file was not kept as $(basename "$kept")"; ls -a "$HOME/.config"; exit 1; }
+    echo "$name: window shown, damaged file kept as $(basename "$kept")"
 }
 
 # A processing instruction followed by text inside an element sends JUCE's XML reader round in
@@ -124,9 +125,10 @@ check_damaged long-mask
 } > "$WORK/deep.settings"
 check_damaged deep
 
-# A second damaged file never takes the name of the first.
-for file in "${DAMAGED[@]}"; do
-    is_kept "$file" || { echo "FAIL: $(basename "$file"): no longer kept after later starts"; exit 1; }
+# A later damaged file never takes the name of an earlier one.
+for i in "${!DAMAGED[@]}"; do
+    kept=$(kept_name $((i + 1)))
+    cmp -s "${DAMAGED[i]}" "$kept" || { echo "FAIL: $(basename "${DAMAGED[i]}"): no longer kept as $(basename "$kept")"; exit 1; }
 done
 
 echo "passed: ${#DAMAGED[@]} damaged settings files kept"

@@ -387,3 +387,30 @@ TEST (ProcessorOutput, PreparingAgainAtTheSameRateKeepsVoicesAndReleasesScreenKe
     host.render (0.01);
     EXPECT_EQ (host.processor.displayProgress.load(), -1.0f);
 }
+
+// The hall is the only thing that sounds once the voices have ended: on a mono output it runs
+// on the one channel, about half as loud as on the left of a stereo output, whose reverb takes
+// both sides in.
+TEST (ProcessorOutput, MonoOutputKeepsTheHall)
+{
+    const auto tailLevel = [] (int numChannels, float hall) {
+        ProcessorHarness host (48000.0, 480, numChannels);
+        host.setParameter (ParameterIds::hall, hall);
+        host.setParameter (ParameterIds::length, 11.0f); // "1/2": 1 s at 120 BPM
+        host.setParameter (ParameterIds::release, 0.01f);
+        host.noteOn (60);
+        host.render (1.1);
+        EXPECT_EQ (host.processor.displayProgress.load(), -1.0f) << "the riser has ended";
+
+        const auto tail = host.render (0.5);
+        return tail.getRMSLevel (0, 0, tail.getNumSamples());
+    };
+
+    EXPECT_EQ (tailLevel (1, 0.0f), 0.0f);
+
+    const auto mono = tailLevel (1, 0.5f);
+    const auto stereo = tailLevel (2, 0.5f);
+    EXPECT_GT (stereo, 1.0e-3f);
+    EXPECT_GT (mono, 0.25f * stereo);
+    EXPECT_LT (mono, stereo);
+}

@@ -150,6 +150,38 @@ TEST_F (RiserDisplayEditingTest, NoIntervalMeansNothingToEdit)
     EXPECT_EQ (stored().bend[1], -0.55f);
 }
 
+// A sounding voice shows its own start and target; a double-click needs half a semitone
+// between them, rising or falling, in knob mode as in drawing mode.
+TEST_F (RiserDisplayEditingTest, DoubleClicksNeedHalfASemitone)
+{
+    const struct
+    {
+        float target;
+        bool edits;
+    } cases[] = { { 60.45f, false }, { 59.55f, false }, { 60.5f, true }, { 59.5f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+        processor.setDrawnCurve (DrawnCurve {});
+        setPlain (ParameterIds::curveMode, 0.0f);
+        sound (60.0f, c.target, 0.5f);
+
+        // Knob mode: the untouched default takes over the knob's curve.
+        auto before = version();
+        doubleClickAt ({ 300.0f, 60.0f });
+        EXPECT_EQ (drawMode(), c.edits);
+        EXPECT_EQ (version(), before + (c.edits ? 1 : 0));
+
+        // Drawing mode: a double-click at the plot's top, far from both handles, inserts a point.
+        startDrawing (makeCurve ({ { 0, 0, 0 }, { 1, 1, 0 } }));
+        before = version();
+        doubleClickAt ({ 474.0f, 30.0f });
+        EXPECT_EQ (stored().count, c.edits ? 3 : 2);
+        EXPECT_EQ (version(), before + (c.edits ? 1 : 0));
+    }
+}
+
 TEST_F (RiserDisplayEditingTest, DoubleClickOnPointsDeletesOnlyInteriorOnes)
 {
     startDrawing (makeCurve ({ { 0, 0, 0.1f }, { 0.5f, 0.2f, 0.3f }, { 1, 1, 0 } }));
