@@ -4,7 +4,10 @@ measures what was recorded from its JACK outputs. Standard library only."""
 
 import argparse
 import array
+import itertools
 import math
+import operator
+import statistics
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -20,6 +23,10 @@ SOUNDING_DB = -60     # every 100 ms of a rise is louder than this
 ENDED_DB = -70        # a riser has ended once its 50 ms levels stay below this
 WINDOW = 0.05
 QUIET_STRETCH = 0.3
+PITCH_WINDOW = 0.2    # each pitch estimate takes 200 ms, about 100 periods at the riser's top,
+PITCH_HOP = 0.075     # and the next one starts 75 ms later: five of them in half a second
+PITCH_SEARCH = 24     # semitones either side of the expected pitch searched for the period
+PITCH_TOLERANCE = 0.3   # semitones; the median strays by a tenth or two at most, an octave is 12
 
 
 def fail(message):
@@ -170,6 +177,59 @@ def db(value):
     return 20.0 * math.log10(value) if value > 0.0 else -math.inf
 
 
+def note_frequency(note):
+    return 440.0 * 2.0 ** ((note - 69.0) / 12.0)
+
+
+def frequency_note(frequency):
+    return 69.0 + 12.0 * math.log2(frequency / 440.0) if frequency > 0.0 else math.nan
+
+
+def pitch_by_autocorrelation(x, rate, low, high):
+    """The frequency of the shortest lag between rate/high and rate/low whose normalised
+    autocorrelation is a peak within 90 % of the highest one there, refined by a parabola through
+    its neighbours; 0 when there is none. Where a lag and its double both match (the period and
+    two periods), the shorter wins, so that a clean tone is not read an octave low."""
+    min_lag = int(math.floor(rate / high))
+    max_lag = int(math.ceil(rate / low))
+    span = len(x) - max_lag - 1
+    if min_lag < 2 or span <= 0:
+        return 0.0
+    a = x[:span]
+    energy_a = sum(map(operator.mul, a, a))
+    squares = list(itertools.accumulate(map(operator.mul, x, x), initial=0.0))
+    r = {}
+    for lag in range(min_lag - 1, max_lag + 2):
+        energy_b = max(0.0, squares[lag + span] - squares[lag])
+        r[lag] = sum(map(operator.mul, a, x[lag:lag + span])) / math.sqrt(energy_a * energy_b + 1.0e-300)
+    best = max(r[lag] for lag in range(min_lag, max_lag + 1))
+    for lag in range(min_lag, max_lag + 1):
+        here, left, right = r[lag], r[lag - 1], r[lag + 1]
+        if here >= 0.9 * best and here >= left and here >= right:
+            curvature = left - 2.0 * here + right
+            offset = 0.5 * (left - right) / curvature if curvature < 0.0 else 0.0
+            return rate / (lag + offset)
+    return 0.0
+
+
+def pitches_in_stretch(samples, channels, rate, start, length, expected):
+    """Pitch estimates (as MIDI notes) of the windows that fit into the stretch of the recording
+    from start for length seconds, searched around the expected note."""
+    # The channels carry the same comb in independent noise; their sum halves the scatter. The
+    # search reaches two octaves either way, so that a note an octave off is measured as such.
+    low, high = note_frequency(expected - PITCH_SEARCH), note_frequency(expected + PITCH_SEARCH)
+    frames = len(samples) // channels
+    count = int((length - PITCH_WINDOW) / PITCH_HOP + 1.0e-9) + 1
+    pitches = []
+    for k in range(count):
+        first = int((start + k * PITCH_HOP) * rate)
+        last = min(frames, first + int(PITCH_WINDOW * rate))
+        lanes = [samples[first * channels + c:last * channels:channels] for c in range(channels)]
+        window = list(map(sum, zip(*lanes)))
+        pitches.append(frequency_note(pitch_by_autocorrelation(window, rate, low, high)))
+    return pitches
+
+
 def cmd_check_audio(args):
     channels, rate, samples = read_float_wav(args.wav)
     frames = len(samples) // channels
@@ -236,6 +296,7 @@ def cmd_check_audio(args):
     # (on a loaded machine the dummy driver falls behind), so the risers are found in the
     # recording itself: each starts with the first sound after the previous one has ended.
     ended = 0.0
+    onsets = []
     for n, riser in enumerate(args.riser, start=1):
         sounding, longest = (float(v) for v in riser.split(","))
         onset = first_sound(ended)
@@ -243,6 +304,7 @@ def cmd_check_audio(args):
             fail("riser %d: no sound" % n)
         if n == 1 and onset < 0.2:
             fail("sound at %.2f s, before any note was played" % onset)
+        onsets.append(onset)
 
         level = rms(onset, onset + sounding)
         weakest = quietest_window(onset + 0.05, onset + sounding)
@@ -264,6 +326,28 @@ def cmd_check_audio(args):
     print("from %.2f s to the end: loudest 50 ms %.1f dBFS" % (ended + QUIET_STRETCH, db(after)))
     if after > 10 ** (ENDED_DB / 20):
         fail("sound after the last riser")
+
+    for spec in args.note:
+        fields = spec.split(",")
+        if len(fields) != 6:
+            fail("--note takes NAME,RISER,NOTE,ABOVE,FROM,TO, not %r" % spec)
+        name, n = fields[0], int(fields[1])
+        note, above, t0, t1 = (float(v) for v in fields[2:])
+        if not 1 <= n <= len(onsets):
+            fail("%s: there is no riser %d" % (name, n))
+        if t1 - t0 < PITCH_WINDOW:
+            fail("%s: no room for a pitch window from %.2f s to %.2f s" % (name, t0, t1))
+
+        # The median leaves out a window or two that stray; an octave error would have to
+        # strike most of them at once to move it.
+        pitches = pitches_in_stretch(samples, channels, rate, onsets[n - 1] + t0, t1 - t0, note + above)
+        if any(math.isnan(p) for p in pitches):
+            fail("%s: no pitch found from %.2f s to %.2f s after the onset of riser %d" % (name, t0, t1, n))
+        played = statistics.median(pitches) - above
+        print("%s: note %.2f (expected %g); riser %d %g semitones above it from %.2f s to %.2f s after its onset: %s"
+              % (name, played, note, n, above, t0, t1, " ".join("%.2f" % p for p in pitches)))
+        if abs(played - note) > PITCH_TOLERANCE:
+            fail("%s plays note %.2f, not %g (%+.2f semitones)" % (name, played, note, played - note))
 
 
 def main():
@@ -288,6 +372,10 @@ def main():
     audio.add_argument("--riser", action="append", required=True, metavar="SOUNDING,LONGEST",
                        help="one riser played, in seconds from its onset: how long it sounds at "
                             "least, and by when it has ended (release and hall included)")
+    audio.add_argument("--note", action="append", default=[], metavar="NAME,RISER,NOTE,ABOVE,FROM,TO",
+                       help="riser number RISER (from 1, as given by --riser) was played on the MIDI "
+                            "note NOTE and sounds ABOVE semitones higher from FROM to TO seconds after "
+                            "its onset; NAME labels the result")
     audio.set_defaults(run=cmd_check_audio)
 
     args = parser.parse_args()

@@ -70,7 +70,11 @@ jackd --no-realtime --sync --timeout 4000 -d dummy -r 48000 -p 512 > "$WORK/jack
 PIDS+=($!)
 timeout 20 jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK did not start"; cat "$WORK/jackd.log"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+# -noreset: the server would otherwise reset each time its last client leaves, between one
+# start of the program and the next. -r: no auto-repeat, so that a key held down stays one
+# press, as on Windows; X sends each repeat as a release and a new press, and JUCE now and then
+# takes such a release for a real one, which would start the key's riser again from the bottom.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$WORK/display")
@@ -159,8 +163,8 @@ click_key() {
     xdo mousemove --window "$WIN" "$CLOSE_X" $(( CONTENT_Y + 300 ))
 }
 
-# JUCE's computer-key map plays from note 48 on the keys a w s e d f ...; the keyboard has
-# the focus once it has been clicked.
+# JUCE's computer-key map plays from note 48 on the keys a w s e d f ... (the editor's key-press
+# base octave, 4); the keyboard has the focus once it has been clicked.
 press_computer_key() {
     xdo keydown "$1"
     sleep "$2"
@@ -210,10 +214,25 @@ $CHECK check-settings "$SETTINGS" --expect tempo=120 --expect hall=0.3
 # keyboard held for 2.5 s keeps its riser going past its 1 s, which a one-shot riser would not.
 # A note-off lost on the way would leave either riser sounding. The bounds leave room for
 # xdotool starting slowly on a loaded machine.
+#
+# The riser of the computer key "a" also tells which note that key plays: it rises two octaves
+# above its note (octaves=1 is the second choice, 2 Okt) and holds there, and with the comb
+# alone (tone 100 %, no roughness) and no swirl it rings at that pitch. A band-pass from C3
+# (131 Hz, the note "a" plays) that follows the pitch takes away the comb's ringing near 0 Hz;
+# it is left broad (no resonance), so that a note an octave off rings through at its own pitch.
+# Velvet noise feeds that low ringing less than pink would, which keeps the riser's quietest
+# moments well above the level that counts as silence.
 CURVE_IN="0 0 0.5|0.25 0.75 -0.3|1 1 0"
 CURVE_OUT="0.00000 0.00000 0.5000|0.25000 0.75000 -0.3000|1.00000 1.00000 0.0000"
-$CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" --set play=0 --set tempo=240 \
-    --set hall=0 --set curveMode=1 --set noise=1 --set "drawnCurve=$CURVE_IN"
+SECOND_STATE=(play=0 tempo=240 hall=0 curveMode=1 noise=6 targetMode=0 direction=0 octaves=1
+              tone=1 rough=0 swirl=0 filter=1 cutoff=131 tracking=1 resonance=0)
+SET=(--set "drawnCurve=$CURVE_IN")
+EXPECT=(--expect "drawnCurve=$CURVE_OUT")
+for value in "${SECOND_STATE[@]}"; do
+    SET+=(--set "$value")
+    EXPECT+=(--expect "$value")
+done
+$CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" "${SET[@]}"
 start_program second
 screenshot second
 start_recording second 8
@@ -223,9 +242,9 @@ sleep 1.2
 press_computer_key a 2.5
 finish_recording
 quit_program second
-$CHECK check-audio "$WORK/second.wav" --riser 0.2,2.5 --riser 1.6,4.5
-EXPECT=(--expect play=0 --expect tempo=240 --expect hall=0 --expect curveMode=1 --expect noise=1
-        --expect "drawnCurve=$CURVE_OUT")
+# The "a" riser is at its top from 1 s after its onset, and its --riser bound makes sure that it
+# still sounds 1.6 s after it.
+$CHECK check-audio "$WORK/second.wav" --riser 0.2,2.5 --riser 1.6,4.5 --note "a key,2,48,24,1.1,1.6"
 $CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
 cp "$SETTINGS" "$WORK/after-second.settings"
 
