@@ -28,14 +28,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     pid=$!
     trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
 
+    # A window that goes away while xwininfo walks the tree fails that one look; the next
+    # look starts again.
+    shown=0
     for _ in $(seq 1 100); do
         if xwininfo -root -tree 2>/dev/null | grep -q Tolvaquen; then
+            shown=1
             break
         fi
         sleep 0.2
     done
 
-    xwininfo -root -tree | grep -q Tolvaquen || { echo "the window never appeared" >&2; exit 1; }
+    [ "$shown" = 1 ] || { echo "the window never appeared" >&2; exit 1; }
 
     # The window may map before it paints, and a sanitized build on a busy machine paints late:
     # take pictures until one shows the drawn window, for up to half a minute.

@@ -8,6 +8,7 @@
 #
 # Needs Xvfb and xdotool (scripts/install-packages.sh).
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
 
 BUILD_DIR=${1:?usage: standalone-damaged-settings.sh <build-dir> <saved settings file>}
 SAVED=${2:?usage: standalone-damaged-settings.sh <build-dir> <saved settings file>}
@@ -57,7 +58,7 @@ start_and_stop() {
     local name=$1
     "$APP" > "$WORK/$name.log" 2>&1 &
     APP_PID=$!
-    if ! timeout 30 xdotool search --sync --onlyvisible --name '^Tolvaquen$' > /dev/null; then
+    if ! find_window > /dev/null; then
         echo "FAIL: $name: the window did not appear"
         cat "$WORK/$name.log"
         exit 1

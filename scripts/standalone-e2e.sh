@@ -12,6 +12,7 @@ set -euo pipefail
 
 BUILD_DIR=${1:?usage: standalone-e2e.sh <build-dir>}
 HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/find-window.sh"
 # The checker needs the standard library alone; Debian's own interpreter starts quickest.
 PYTHON=$(command -v /usr/bin/python3 || echo python3)
 CHECK="timeout 120 $PYTHON $HERE/standalone-e2e-check.py"
@@ -97,7 +98,7 @@ start_program() {
     APP_PID=$!
     PIDS+=("$APP_PID")
 
-    WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tolvaquen$' | head -n 1) \
+    WIN=$(find_window) \
         || { echo "FAIL: $name: the window did not appear"; cat "$WORK/$name.log"; exit 1; }
     timeout 20 bash -c 'until jack_lsp 2> /dev/null | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done' \
         || { echo "FAIL: $name: the program did not open its JACK outputs"; cat "$WORK/$name.log"; exit 1; }
