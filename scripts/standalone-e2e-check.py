@@ -327,10 +327,10 @@ def cmd_check_audio(args):
     if after > 10 ** (ENDED_DB / 20):
         fail("sound after the last riser")
 
-    for spec in args.note:
-        fields = spec.split(",")
+    for given in args.note:
+        fields = given.split(",")
         if len(fields) != 6:
-            fail("--note takes NAME,RISER,NOTE,ABOVE,FROM,TO, not %r" % spec)
+            fail("--note takes NAME,RISER,NOTE,ABOVE,FROM,TO, not %r" % given)
         name, n = fields[0], int(fields[1])
         note, above, t0, t1 = (float(v) for v in fields[2:])
         if not 1 <= n <= len(onsets):

@@ -31,7 +31,7 @@ class ProcessorHarness
 public:
     explicit ProcessorHarness (double sampleRate = 48000.0, int samplesPerBlock = 480, int numChannels = 2)
     {
-        TolvaquenProcessorProbe::fixSeedCounters (processor, 0x7E570000u);
+        TolvaquenProcessorProbe::fixSeedCounters (processor, RiserSynthVoiceProbe::defaultSeedCounter);
         processor.setPlayHead (&playHead);
         prepare (sampleRate, samplesPerBlock, numChannels);
     }

@@ -318,7 +318,7 @@ TEST (RiserSound, MonoBufferGetsTheMeanOfBothSides)
 
     const auto renderInto = [&] (juce::AudioBuffer<float>& buffer) {
         RiserSynthVoice voice (shared);
-        RiserSynthVoiceProbe::fixSeedCounter (voice, 0x7E570000u);
+        RiserSynthVoiceProbe::fixSeedCounter (voice, RiserSynthVoiceProbe::defaultSeedCounter);
         voice.setCurrentPlaybackSampleRate (48000.0);
         voice.startNote (60, 1.0f, nullptr, 8192);
         buffer.clear();

@@ -23,7 +23,7 @@ inline std::vector<RiserSynthVoice*> addRiserVoices (juce::Synthesiser& synth, R
     for (int i = 0; i < 8; ++i)
     {
         auto voice = std::make_unique<RiserSynthVoice> (shared);
-        RiserSynthVoiceProbe::fixSeedCounter (*voice, 0x7E570000u + (std::uint32_t) i);
+        RiserSynthVoiceProbe::fixSeedCounter (*voice, RiserSynthVoiceProbe::defaultSeedCounter + (std::uint32_t) i);
         voices.push_back (voice.get());
         synth.addVoice (voice.release());
     }
