@@ -72,10 +72,9 @@ PIDS+=($!)
 timeout 20 jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK did not start"; cat "$WORK/jackd.log"; exit 1; }
 
 # -noreset: the server would otherwise reset each time its last client leaves, between one
-# start of the program and the next. -r: no auto-repeat, so that a key held down stays one
-# press, as on Windows; X sends each repeat as a release and a new press, and JUCE now and then
-# takes such a release for a real one, which would start the key's riser again from the bottom.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+# start of the program and the next. Key auto-repeat stays on, as on every desktop: a key held
+# down must still hold its riser while X repeats it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$WORK/display")
