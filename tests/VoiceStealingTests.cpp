@@ -370,4 +370,49 @@ INSTANTIATE_TEST_SUITE_P (
         // A repeated note takes its own voice, not the oldest one's.
         StealCase { "SamePitchTakesItsOwnVoice", { press (60), press (62), press (64), press (66), press (68), press (70), press (72), press (74) }, 66, 66 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// With so few voices that every sounding note is the lowest or the highest, a new note takes
+// the highest, and a single voice goes to the new note.
+TEST (VoiceStealing, WhenOnlyProtectedNotesSoundTheTopGoesAndTheBassStays)
+{
+    const struct
+    {
+        int voices;
+        std::vector<int> held;
+        int stolenNote;
+    } cases[] = { { 2, { 48, 72 }, 72 }, { 2, { 72, 48 }, 72 }, { 1, { 48 }, 48 } };
+
+    for (const auto& c : cases)
+    {
+        RiserShared shared;
+        shared.settings = TolvaquenProcessor().readRiserSettings();
+        shared.settings.play = hold;
+        RiserSynthesiser synth;
+        std::vector<RiserSynthVoice*> voices;
+
+        for (int i = 0; i < c.voices; ++i)
+            voices.push_back (dynamic_cast<RiserSynthVoice*> (synth.addVoice (new RiserSynthVoice (shared))));
+
+        synth.addSound (new RiserSound());
+        synth.setNoteStealingEnabled (true);
+        synth.setCurrentPlaybackSampleRate (48000.0);
+
+        for (const auto note : c.held)
+            synth.noteOn (1, note, 0.8f);
+
+        std::vector<int> before;
+
+        for (const auto* voice : voices)
+            before.push_back (voice->getCurrentlyPlayingNote());
+
+        synth.noteOn (1, 60, 0.8f);
+
+        for (size_t i = 0; i < voices.size(); ++i)
+        {
+            const auto now = voices[i]->getCurrentlyPlayingNote();
+            EXPECT_EQ (now, before[i] == c.stolenNote ? 60 : before[i]) << c.voices << " voices, voice " << i;
+        }
+    }
+}
 } // namespace
