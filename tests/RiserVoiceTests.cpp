@@ -624,7 +624,7 @@ TEST (RiserVoice, EveryStartBeginsFromSilenceWhateverPlayedBefore)
         std::fill (right.begin(), right.end(), 0.0f);
 
         for (size_t start = 0; start < left.size(); start += blockSize)
-            engine.render (left.data() + start, right.data() + start, blockSize);
+            engine.render (left.data() + start, right.data() + start, (int) std::min (left.size() - start, (size_t) blockSize));
     };
 
     for (int colour = 0; colour < 7; ++colour)
@@ -649,7 +649,8 @@ TEST (RiserVoice, EveryStartBeginsFromSilenceWhateverPlayedBefore)
         fresh.start (60, 0.8f, 8192, 7u, shared);
         renderInto (fresh, freshLeft, freshRight);
 
-        std::vector<float> left (8 * blockSize), right (8 * blockSize);
+        // Not a whole number of the eight-sample stretches between coefficient updates.
+        std::vector<float> left (8 * blockSize + 3), right (8 * blockSize + 3);
         RiserEngine used;
         used.setSampleRate (48000.0);
         used.start (40, 1.0f, 0, 3u, before);
@@ -665,6 +666,38 @@ TEST (RiserVoice, EveryStartBeginsFromSilenceWhateverPlayedBefore)
         EXPECT_EQ (left, freshLeft);
         EXPECT_EQ (right, freshRight);
     }
+}
+
+// The engine stops on the sample at which its voice falls idle and says how many it rendered;
+// played one sample at a time, a twin shows which sample that is.
+TEST (RiserVoice, RenderStopsOnTheSampleTheVoiceFallsIdle)
+{
+    RiserShared shared;
+    shared.settings = TolvaquenProcessor().readRiserSettings();
+    shared.settings.play = oneShot;
+    shared.settings.release = 0.01f;
+    shared.riserLengthSeconds = 0.01f;
+
+    RiserEngine twin;
+    twin.setSampleRate (48000.0);
+    twin.start (60, 1.0f, 8192, 1u, shared);
+    float left = 0.0f, right = 0.0f;
+    auto samples = 0;
+
+    while (twin.state != VoiceState::idle && samples < 48000)
+    {
+        twin.render (&left, &right, 1);
+        ++samples;
+    }
+
+    RiserEngine engine;
+    engine.setSampleRate (48000.0);
+    engine.start (60, 1.0f, 8192, 1u, shared);
+    std::vector<float> block (4096), otherBlock (4096);
+
+    EXPECT_EQ (engine.render (block.data(), otherBlock.data(), 4096), samples);
+    EXPECT_EQ (engine.state, VoiceState::idle);
+    EXPECT_EQ (engine.progress, twin.progress);
 }
 
 //==============================================================================
