@@ -649,8 +649,9 @@ TEST (RiserVoice, EveryStartBeginsFromSilenceWhateverPlayedBefore)
         fresh.start (60, 0.8f, 8192, 7u, shared);
         renderInto (fresh, freshLeft, freshRight);
 
-        // Not a whole number of the eight-sample stretches between coefficient updates.
-        std::vector<float> left (8 * blockSize + 3), right (8 * blockSize + 3);
+        // More than the comb's whole delay line of 4096 samples, and not a whole number of the
+        // eight-sample stretches between coefficient updates.
+        std::vector<float> left (9 * blockSize + 3), right (9 * blockSize + 3);
         RiserEngine used;
         used.setSampleRate (48000.0);
         used.start (40, 1.0f, 0, 3u, before);
