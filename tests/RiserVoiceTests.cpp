@@ -142,6 +142,7 @@ TEST (RiserVoice, AttackRisesLinearlyOverFourMilliseconds)
         while (engine.state == VoiceState::attack && samples < 100000)
         {
             EXPECT_NEAR (engine.envelope, (float) samples / (0.004f * (float) rate), 1.0e-4f);
+            EXPECT_LT (engine.envelope, 1.0f) << "full level ends the attack";
             rig.render (oneSample);
             ++samples;
         }
