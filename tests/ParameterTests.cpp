@@ -116,10 +116,35 @@ TEST_F (ParameterTest, RangesStepsAndSkews)
     EXPECT_NEAR (release.convertFrom0to1 (0.5f), 0.5f, 0.001f);
     EXPECT_NEAR (release.skew, 0.2769f, 0.0001f);
 
-    EXPECT_EQ (parameter (ParameterIds::tempo).getNormalisableRange().interval, 0.1f);
-    EXPECT_EQ (parameter (ParameterIds::gain).getNormalisableRange().start, -24.0f);
-    EXPECT_EQ (parameter (ParameterIds::tracking).getNormalisableRange().end, 2.0f);
-    EXPECT_EQ (parameter (ParameterIds::curve).getNormalisableRange().start, -1.0f);
+    namespace id = ParameterIds;
+
+    const struct
+    {
+        const char* id;
+        float start, end, interval;
+    } ranges[] = {
+        { id::tempo, 40.0f, 240.0f, 0.1f },
+        { id::tone, 0.0f, 1.0f, 0.001f },
+        { id::rough, 0.0f, 1.0f, 0.001f },
+        { id::cutoff, 20.0f, 20000.0f, 1.0f },
+        { id::resonance, 0.0f, 1.0f, 0.001f },
+        { id::tracking, 0.0f, 2.0f, 0.001f },
+        { id::curve, -1.0f, 1.0f, 0.001f },
+        { id::swell, 0.0f, 1.0f, 0.001f },
+        { id::swirl, 0.0f, 1.0f, 0.001f },
+        { id::width, 0.0f, 1.0f, 0.001f },
+        { id::release, 0.01f, 6.0f, 0.001f },
+        { id::hall, 0.0f, 1.0f, 0.001f },
+        { id::gain, -24.0f, 6.0f, 0.1f },
+    };
+
+    for (const auto& row : ranges)
+    {
+        const auto& range = parameter (row.id).getNormalisableRange();
+        EXPECT_EQ (range.start, row.start) << row.id;
+        EXPECT_EQ (range.end, row.end) << row.id;
+        EXPECT_EQ (range.interval, row.interval) << row.id;
+    }
 }
 
 TEST_F (ParameterTest, ValueTexts)
@@ -278,10 +303,13 @@ TEST_F (ParameterTest, SettingsSnapshotReadsRawValuesAsWholeIndicesInRange)
         { "noise", 5.6f, noise, 5 },
         { "noise", 7.5f, noise, 6 },
         { "noise", -0.7f, noise, 0 },
+        { "noise", -1.5f, noise, 0 },
         { "filter", 1.6f, filter, 1 },
         { "filter", 3.0f, filter, 2 },
+        { "filter", -2.0f, filter, 0 },
         { "direction", 1.7f, direction, 1 },
         { "direction", 2.9f, direction, 2 },
+        { "direction", -1.0f, direction, 0 },
         { "play", 0.5f, play, 0 },
         { "play", 0.51f, play, 1 },
         { "targetMode", 0.5f, targetMode, 0 },

@@ -141,6 +141,11 @@ const VoiceCase voiceCases[] = {
          s.release = 0.1f;
      },
       1 },
+    { "grey-rough-44k", "grey noise nearly fully rough, where the smoothing's corner stops at 0.45 of the rate", 44100, 0.3f, 60, 0.9f, 0.1, centreWheel, 0.45, [] (RiserSettings& s) {
+         s.noise = 5;
+         s.rough = 0.99f;
+         s.release = 0.08f;
+     } },
 };
 
 juce::File referenceFile (const char* name)

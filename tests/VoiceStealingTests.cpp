@@ -370,4 +370,100 @@ INSTANTIATE_TEST_SUITE_P (
         // A repeated note takes its own voice, not the oldest one's.
         StealCase { "SamePitchTakesItsOwnVoice", { press (60), press (62), press (64), press (66), press (68), press (70), press (72), press (74) }, 66, 66 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// With so few voices that every sounding note is the lowest or the highest, a new note takes
+// the highest, and a single voice goes to the new note.
+TEST (VoiceStealing, WhenOnlyProtectedNotesSoundTheTopGoesAndTheBassStays)
+{
+    const struct
+    {
+        int voices;
+        std::vector<int> held;
+        int stolenNote;
+    } cases[] = { { 2, { 48, 72 }, 72 }, { 2, { 72, 48 }, 72 }, { 1, { 48 }, 48 } };
+
+    for (const auto& c : cases)
+    {
+        RiserShared shared;
+        shared.settings = TolvaquenProcessor().readRiserSettings();
+        shared.settings.play = hold;
+        RiserSynthesiser synth;
+        std::vector<RiserSynthVoice*> voices;
+
+        for (int i = 0; i < c.voices; ++i)
+            voices.push_back (dynamic_cast<RiserSynthVoice*> (synth.addVoice (new RiserSynthVoice (shared))));
+
+        synth.addSound (new RiserSound());
+        synth.setNoteStealingEnabled (true);
+        synth.setCurrentPlaybackSampleRate (48000.0);
+
+        for (const auto note : c.held)
+            synth.noteOn (1, note, 0.8f);
+
+        std::vector<int> before;
+
+        for (const auto* voice : voices)
+            before.push_back (voice->getCurrentlyPlayingNote());
+
+        synth.noteOn (1, 60, 0.8f);
+
+        for (size_t i = 0; i < voices.size(); ++i)
+        {
+            const auto now = voices[i]->getCurrentlyPlayingNote();
+            EXPECT_EQ (now, before[i] == c.stolenNote ? 60 : before[i]) << c.voices << " voices, voice " << i;
+        }
+    }
+}
+
+// A voice that cannot play the new note's sound is neither taken nor counted as the lowest
+// note: here it holds 5 below the riser voices' 60 and 64, so the riser voices are the lowest
+// and the highest, and the highest gives its voice up.
+TEST (VoiceStealing, VoiceOfAnotherSoundIsNeitherTakenNorProtecting)
+{
+    struct LowSound final : public juce::SynthesiserSound
+    {
+        bool appliesToNote (int note) override { return note < 20; }
+        bool appliesToChannel (int) override { return true; }
+    };
+
+    struct LowVoice final : public juce::SynthesiserVoice
+    {
+        bool canPlaySound (juce::SynthesiserSound* sound) override { return dynamic_cast<LowSound*> (sound) != nullptr; }
+        void startNote (int, float, juce::SynthesiserSound*, int) override {}
+        void stopNote (float, bool) override { clearCurrentNote(); }
+        void pitchWheelMoved (int) override {}
+        void controllerMoved (int, int) override {}
+        void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+        using juce::SynthesiserVoice::renderNextBlock;
+    };
+
+    RiserShared shared;
+    shared.settings = TolvaquenProcessor().readRiserSettings();
+    shared.settings.play = hold;
+    shared.settings.release = 0.01f;
+    RiserSynthesiser synth;
+    auto* other = synth.addVoice (new LowVoice());
+    auto* first = synth.addVoice (new RiserSynthVoice (shared));
+    auto* second = synth.addVoice (new RiserSynthVoice (shared));
+    synth.addSound (new RiserSound());
+    synth.addSound (new LowSound());
+    synth.setNoteStealingEnabled (true);
+    synth.setCurrentPlaybackSampleRate (48000.0);
+
+    // Both sounds start note 5; the low sound's start lets the riser's go, which then dies away.
+    synth.noteOn (1, 5, 0.8f);
+    juce::AudioBuffer<float> buffer (2, 2400);
+    synth.renderNextBlock (buffer, {}, 0, buffer.getNumSamples());
+    synth.noteOn (1, 60, 0.8f);
+    synth.noteOn (1, 64, 0.8f);
+    ASSERT_EQ (other->getCurrentlyPlayingNote(), 5);
+    ASSERT_EQ (first->getCurrentlyPlayingNote(), 60);
+    ASSERT_EQ (second->getCurrentlyPlayingNote(), 64);
+
+    synth.noteOn (1, 72, 0.8f);
+    EXPECT_EQ (other->getCurrentlyPlayingNote(), 5);
+    EXPECT_EQ (first->getCurrentlyPlayingNote(), 60);
+    EXPECT_EQ (second->getCurrentlyPlayingNote(), 72);
+}
 } // namespace
