@@ -2,7 +2,9 @@
 
 #include "editor/RiserDisplayParts.h"
 
+#include <array>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -168,6 +170,18 @@ TEST_F (RiserDisplayTest, PlotMappingAroundTheShownNotes)
     EXPECT_FLOAT_EQ (screenPointOf (1.0f, 1.0f).x, plot.area.getCentreX());
     EXPECT_FLOAT_EQ (display.screenToCurve ({ plot.area.getX() + plot.area.getWidth() / 4.0f, 100.0f }, plot).x, 0.5f);
     EXPECT_FLOAT_EQ (display.screenToCurve ({ plot.area.getRight(), 100.0f }, plot).x, 1.0f);
+
+    // Eleven semitones still grow to an octave, half a semitone on each side.
+    sound (60.0f, 71.0f, 0.2f);
+    plot = display.getPlotArea();
+    EXPECT_FLOAT_EQ (plot.lowNote, 57.5f);
+    EXPECT_FLOAT_EQ (plot.highNote, 73.5f);
+
+    // A voice at its very start already shows its own notes, not the settings'.
+    sound (62.0f, 86.0f, 0.0f);
+    plot = display.getPlotArea();
+    EXPECT_FLOAT_EQ (plot.lowNote, 60.0f);
+    EXPECT_FLOAT_EQ (plot.highNote, 88.0f);
 }
 
 TEST_F (RiserDisplayTest, IdleFollowsTheSettingsFromTheLastStartNote)
@@ -265,6 +279,12 @@ TEST_F (RiserDisplayRepaintTest, IdleTicksRepaintOnlyAfterAChange)
         { "up and back", [this] { setPlain (ParameterIds::direction, 2.0f); } },
         { "fixed target", [this] { setPlain (ParameterIds::targetMode, 1.0f); } },
         { "tempo in use", [this] { processor.displayBpm = 98.0f; } },
+        // Absurd tempos a host might report: they count, and saturate or read as 0 rather than
+        // overflow in the conversion (the sanitized build checks the conversion itself).
+        { "absurdly fast tempo", [this] { processor.displayBpm = 1.0e12f; } },
+        { "absurdly slow tempo", [this] { processor.displayBpm = -1.0e12f; } },
+        { "tempo not a number", [this] { processor.displayBpm = std::numeric_limits<float>::quiet_NaN(); } },
+        { "tempo back to normal", [this] { processor.displayBpm = 120.0f; } },
     };
 
     for (const auto& [name, change] : changes)
@@ -289,6 +309,12 @@ TEST_F (RiserDisplayRepaintTest, ModeSwitchRepaintsAtOnce)
 
 TEST_F (RiserDisplayRepaintTest, EveryTickRepaintsWhileAVoiceSounds)
 {
+    // From the very start of the rise, where the progress is still 0.
+    processor.displayProgress = 0.0f;
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (repaintsOfTick(), 1);
+
     processor.displayProgress = 0.25f;
 
     for (int i = 0; i < 3; ++i)
@@ -423,5 +449,41 @@ TEST_F (RiserDisplayTest, HandlesOnlyInDrawingMode)
     // No interval, nothing to draw: no handles even in drawing mode.
     sound (60.0f, 60.0f, 0.9f);
     EXPECT_EQ (goldPixelsAround (render(), screenPointOf (0.5f, 0.2f)), 0);
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+// The processor never stores a time signature part below 1; were one there, the grid would
+// draw it as 1 rather than divide by it or step by zero.
+TEST_F (RiserDisplayTest, TimeSignatureBelowOneDrawsAsOne)
+{
+    setPlain (ParameterIds::length, 15.0f); // "1/1.": six quarter notes, whatever the bar
+    display.timerCallback();
+
+    const auto renderIn = [this] (int numerator, int denominator) {
+        processor.timeSigNumerator = numerator;
+        processor.timeSigDenominator = denominator;
+        return render();
+    };
+
+    // The bar shows: a bar of one quarter note marks every beat, one of four only the fifth.
+    EXPECT_FALSE (sameImage (renderIn (1, 4), renderIn (4, 4)));
+
+    const std::pair<std::array<int, 2>, std::array<int, 2>> cases[] = {
+        { { 0, 4 }, { 1, 4 } },
+        { { 1, 0 }, { 1, 1 } },
+        { { -3, -2 }, { 1, 1 } },
+    };
+
+    for (const auto& [below, one] : cases)
+        EXPECT_TRUE (sameImage (renderIn (below[0], below[1]), renderIn (one[0], one[1]))) << below[0] << "/" << below[1];
 }
 } // namespace
