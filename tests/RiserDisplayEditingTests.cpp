@@ -107,16 +107,32 @@ TEST_F (RiserDisplayEditingTest, DoubleClickInKnobModeTakesOverTheUntouchedKnobC
 
 TEST_F (RiserDisplayEditingTest, DoubleClickInKnobModeBringsBackTheDrawnCurve)
 {
-    processor.setDrawnCurve (makeCurve ({ { 0, 0, 0 }, { 0.4f, 0.7f, 0.2f }, { 1, 1, 0 } }));
-    const auto curve = stored();
-    const auto before = version();
+    // Anything but the untouched straight line counts as drawn: an extra point (even one that
+    // leaves the first two as they were), a moved end point or a bend.
+    const DrawnCurve drawnCurves[] = {
+        makeCurve ({ { 0, 0, 0 }, { 0.4f, 0.7f, 0.2f }, { 1, 1, 0 } }),
+        makeCurve ({ { 0, 0, 0 }, { 1, 1, 0 }, { 1, 0.5f, 0 } }),
+        makeCurve ({ { 0, 0.1f, 0 }, { 1, 1, 0 } }),
+        makeCurve ({ { 0, 0, 0 }, { 1, 0.8f, 0 } }),
+        makeCurve ({ { 0, 0, -0.4f }, { 1, 1, 0 } }),
+    };
 
-    doubleClickAt ({ 700.0f, 150.0f });
+    for (const auto& drawn : drawnCurves)
+    {
+        SCOPED_TRACE (curveToString (drawn));
+        setPlain (ParameterIds::curveMode, 0.0f);
+        processor.setDrawnCurve (drawn);
+        gestures.begins = 0;
+        const auto curve = stored();
+        const auto before = version();
 
-    EXPECT_TRUE (sameCurve (stored(), curve));
-    EXPECT_EQ (version(), before);
-    EXPECT_TRUE (drawMode());
-    EXPECT_EQ (gestures.begins, 1);
+        doubleClickAt ({ 700.0f, 150.0f });
+
+        EXPECT_TRUE (sameCurve (stored(), curve));
+        EXPECT_EQ (version(), before);
+        EXPECT_TRUE (drawMode());
+        EXPECT_EQ (gestures.begins, 1);
+    }
 }
 
 TEST_F (RiserDisplayEditingTest, NoIntervalMeansNothingToEdit)
@@ -393,6 +409,10 @@ TEST_F (RiserDisplayEditingTest, FlatSegmentsHaveNoBendHandle)
     doubleClickAt (middle);
     EXPECT_EQ (stored().count, 4);
     EXPECT_NEAR (stored().x[1], 0.25f, 1.0e-5f);
+
+    // Half as much again and the segment has its handle.
+    startDrawing (makeCurve ({ { 0, 0, 0 }, { 0.5f, 0.015f, 0 }, { 1, 1, 0 } }));
+    EXPECT_EQ (display.findHandleAt (screenPointOf (0.25f, 0.0075f)), (HandleHit { 2, 0 }));
 }
 
 TEST_F (RiserDisplayEditingTest, HandlesAreHitWithinTheirRadius)
