@@ -189,8 +189,10 @@ TEST_F (RiserDisplayEditingTest, DoubleClicksNeedHalfASemitone)
         EXPECT_EQ (drawMode(), c.edits);
         EXPECT_EQ (version(), before + (c.edits ? 1 : 0));
 
-        // Drawing mode: a double-click at the plot's top, far from both handles, inserts a point.
+        // Drawing mode: the handles answer, and a double-click at the plot's top, far from
+        // both handles, inserts a point.
         startDrawing (makeCurve ({ { 0, 0, 0 }, { 1, 1, 0 } }));
+        EXPECT_EQ (display.findHandleAt (screenPointOf (0.0f, 0.0f)), c.edits ? (HandleHit { 1, 0 }) : HandleHit {});
         before = version();
         doubleClickAt ({ 474.0f, 30.0f });
         EXPECT_EQ (stored().count, c.edits ? 3 : 2);

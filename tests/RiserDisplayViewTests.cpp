@@ -330,6 +330,31 @@ TEST_F (RiserDisplayRepaintTest, EveryTickRepaintsWhileAVoiceSounds)
     EXPECT_EQ (repaintsOfTick(), 0);
 }
 
+TEST_F (RiserDisplayRepaintTest, HoverRepaintsOnlyWhenItsHandleChanges)
+{
+    setPlain (ParameterIds::curveMode, 1.0f);
+    display.timerCallback();
+
+    const auto firstPoint = screenPointOf (0.0f, 0.0f);
+    const auto repaintsOfMove = [this] (juce::Point<float> position) {
+        counter->count = 0;
+        display.mouseMove (mouseEventOn (display, position, {}, 0));
+        return counter->count;
+    };
+
+    EXPECT_EQ (repaintsOfMove (firstPoint), 1);
+    EXPECT_EQ (repaintsOfMove (firstPoint.translated (2.0f, 0.0f)), 0); // the same handle
+    EXPECT_EQ (repaintsOfMove (screenPointOf (0.8f, 0.1f)), 1);
+    EXPECT_EQ (repaintsOfMove (screenPointOf (0.8f, 0.2f)), 0); // still none
+
+    // Leaving the display forgets the hovered handle, so coming back onto it lights it again.
+    EXPECT_EQ (repaintsOfMove (firstPoint), 1);
+    counter->count = 0;
+    display.mouseExit (mouseEventOn (display, firstPoint, {}, 0));
+    EXPECT_EQ (counter->count, 1);
+    EXPECT_EQ (repaintsOfMove (firstPoint), 1);
+}
+
 //==============================================================================
 bool isNearWhite (juce::Colour c)
 {
