@@ -164,6 +164,17 @@ TEST_F (RiserDisplayEditingTest, NoIntervalMeansNothingToEdit)
     RiserDisplay::handlePresetMenuResult (&display, 5);
     EXPECT_EQ (stored().count, 3);
     EXPECT_EQ (stored().bend[1], -0.55f);
+
+    // A drag that began on a handle while there was an interval stops moving it when the
+    // interval closes under it.
+    sound (48.0f, 72.0f, 0.5f);
+    press (screenPointOf (1.0f, 1.0f));
+    sound (60.0f, 60.0f, 0.5f);
+    const auto pressedVersion = version();
+    dragTo (screenPointOf (1.0f, 0.3f));
+    dragTo (screenPointOf (1.0f, 0.3f), leftButtonWithShift);
+    EXPECT_EQ (version(), pressedVersion);
+    EXPECT_EQ (stored().y[2], 1.0f);
 }
 
 // A sounding voice shows its own start and target; a double-click needs half a semitone
@@ -468,6 +479,41 @@ TEST_F (RiserDisplayEditingTest, DragStepSwitchesBackToDrawing)
 
     dragTo (screenPointOf (1.0f, 0.7f));
     EXPECT_EQ (gestures.begins, 1);
+}
+
+// Opens popup menus inside a component instead of in windows of their own, which a bare X
+// server without a window manager refuses.
+struct MenusInside final : juce::LookAndFeel_V4
+{
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return &host; }
+
+    juce::Component host;
+};
+
+TEST_F (RiserDisplayEditingTest, RightButtonOpensTheMenuAndGrabsNoHandle)
+{
+    startDrawing (DrawnCurve {});
+    const auto before = version();
+    const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+    MenusInside menus;
+    juce::LookAndFeel::setDefaultLookAndFeel (&menus);
+    display.mouseDown (event (screenPointOf (1.0f, 1.0f), rightButton));
+    EXPECT_EQ (menus.host.getNumChildComponents(), 1);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    dragTo (screenPointOf (1.0f, 0.4f), rightButton);
+    release (screenPointOf (1.0f, 0.4f));
+
+    EXPECT_EQ (version(), before);
+    EXPECT_EQ (stored().y[1], 1.0f);
+
+    // The dismissed menu goes away on the message loop.
+    for (int i = 0; i < 100 && menus.host.getNumChildComponents() > 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (menus.host.getNumChildComponents(), 0);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (RiserDisplayEditingTest, CursorFollowsTheHandleUnderTheMouse)
