@@ -390,6 +390,17 @@ TEST_F (RiserDisplayEditingTest, BendFollowsTheDragHeight)
     press (screenPointOf (0.75f, 0.5f));
     dragTo (screenPointOf (0.75f, 0.75f));
     EXPECT_NEAR (stored().bend[1], 1.0f / 3.0f, 1.0e-4f);
+
+    // Beyond either end of its segment the mouse bends it as far as it goes.
+    startDrawing (makeCurve ({ { 0, 0, 0 }, { 0.5f, 0.5f, 0 }, { 1, 1, 0 } }));
+    press (screenPointOf (0.25f, 0.25f));
+    dragTo (screenPointOf (0.25f, 0.9f));
+    EXPECT_EQ (stored().bend[0], -1.0f);
+    release (screenPointOf (0.25f, 0.9f));
+
+    press (screenPointOf (0.75f, 0.75f));
+    dragTo (screenPointOf (0.75f, 0.1f));
+    EXPECT_NEAR (stored().bend[1], std::log2 (std::log (0.02f) / std::log (0.5f)) / 3.0f, 1.0e-4f);
 }
 
 TEST_F (RiserDisplayEditingTest, PointWinsOverBendHandle)
