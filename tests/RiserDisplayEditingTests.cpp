@@ -527,6 +527,30 @@ TEST_F (RiserDisplayEditingTest, RightButtonOpensTheMenuAndGrabsNoHandle)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+TEST_F (RiserDisplayEditingTest, ReleaseLetsGoOfTheDraggedHandle)
+{
+    startDrawing (DrawnCurve {});
+
+    // The end point moves only up and down, so the mouse ends up away from every handle.
+    press (screenPointOf (1.0f, 1.0f));
+    dragTo (screenPointOf (0.5f, 0.6f));
+    release (screenPointOf (0.5f, 0.6f));
+    const auto released = render();
+
+    // A click on empty space grabs nothing; the display must look just as it did.
+    press (screenPointOf (0.5f, 0.6f));
+    release (screenPointOf (0.5f, 0.6f));
+    const auto untouched = render();
+
+    auto differing = 0;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += released.getPixelAt (x, y) != untouched.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (RiserDisplayEditingTest, CursorFollowsTheHandleUnderTheMouse)
 {
     startDrawing (DrawnCurve {});
