@@ -259,6 +259,9 @@ TEST_F (RiserDisplayEditingTest, InsertedPointsLieStrictlyInsideAndSplitTheSegme
     EXPECT_NEAR (curve.y[2], 0.8f, 1.0e-5f);
     EXPECT_FLOAT_EQ (curve.bend[2], 0.4f);
     EXPECT_FLOAT_EQ (curve.y[3], 0.2f);
+
+    // The new point lies under the mouse, which now holds it.
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::DraggingHandCursor);
 }
 
 TEST_F (RiserDisplayEditingTest, AtMostThirtyTwoPoints)
