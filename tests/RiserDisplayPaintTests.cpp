@@ -186,6 +186,9 @@ const Scene scenes[] = {
         .swirlShown (false),
 
     // The grid: 24 beats still on every beat, 64 bars still drawn, more than 64 none.
+    Scene ("OneBarAt79BpmEndsWithoutALineOnTheRightEdge")
+        .set (Ids::length, 16.0f)
+        .set (Ids::tempo, 79.0f),
     Scene ("TwentyFourBeatsIn3_4")
         .set (Ids::length, 19.0f)
         .host (150.0, 3, 4),

@@ -3,6 +3,7 @@
 #include "editor/RiserDisplayParts.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -128,6 +129,17 @@ TEST (RiserDisplayGrid, BeatsBarsAndLimits)
     EXPECT_TRUE (computeBeatGrid (1.0, 4.0).isEmpty());
     EXPECT_TRUE (computeBeatGrid (0.125, 4.0).isEmpty());
     EXPECT_EQ (computeBeatGrid (1.5, 4.0).size(), 1);
+
+    // Rounding in the beat count (one bar at 79 BPM comes to 4 plus one step of the last bit)
+    // draws no line on the right edge.
+    EXPECT_EQ (computeBeatGrid (std::nextafter (8.0, 9.0), 4.0).size(), 7);
+
+    // Bars that are no whole number of beats still mark their starts: in 1/5 the sixth bar
+    // starts on beat 4, where 4 mod 0.8 comes to just under 0.8.
+    const auto oneFifth = computeBeatGrid (4.5, 0.8);
+    ASSERT_EQ (oneFifth.size(), 4);
+    EXPECT_FALSE (oneFifth[2].barStart);
+    EXPECT_TRUE (oneFifth[3].barStart);
 }
 
 //==============================================================================
