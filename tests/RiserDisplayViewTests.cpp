@@ -118,6 +118,9 @@ TEST (RiserDisplayGrid, BeatsBarsAndLimits)
     for (const auto& line : thirtyTwo)
         EXPECT_TRUE (line.barStart);
 
+    // Just past 24 beats already: bar starts only.
+    EXPECT_EQ (computeBeatGrid (24.5, 4.0).size(), 6);
+
     // 6/8 has three quarter notes to the bar.
     EXPECT_EQ (computeBeatGrid (30.0, 3.0).size(), 9);
 
@@ -129,6 +132,10 @@ TEST (RiserDisplayGrid, BeatsBarsAndLimits)
     EXPECT_TRUE (computeBeatGrid (1.0, 4.0).isEmpty());
     EXPECT_TRUE (computeBeatGrid (0.125, 4.0).isEmpty());
     EXPECT_EQ (computeBeatGrid (1.5, 4.0).size(), 1);
+
+    // A bar of no length (or less) gives no steps to count; none are drawn.
+    for (const auto bar : { 0.0, -4.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_TRUE (computeBeatGrid (32.0, bar).isEmpty()) << bar;
 
     // Rounding in the beat count (one bar at 79 BPM comes to 4 plus one step of the last bit)
     // draws no line on the right edge.
