@@ -123,6 +123,9 @@ const KnobCase cases[] = {
     { "wide", 0.0, 1.0, 0.25, { 0, 0, 120, 60 }, 60.0f, 20.0f, 17.0f, 1.625f * pi, Arc { knobStartAngle, 1.625f * pi } },
     // Knob area 40 x 84, shrunk to 34 x 78: the width sets R = 17 around (20, 42).
     { "narrow", 0.0, 1.0, 0.75, { 0, 0, 40, 104 }, 20.0f, 42.0f, 17.0f, 2.375f * pi, Arc { knobStartAngle, 2.375f * pi } },
+    // Knob areas narrower or lower than the 6 px of margins shrink to nothing, not below it: R = 0.
+    { "narrower than its margins", 0.0, 1.0, 0.5, { 0, 0, 4, 104 }, 3.0f, 42.0f, 0.0f, 2.0f * pi, Arc { knobStartAngle, 2.0f * pi } },
+    { "lower than its margins", 0.0, 1.0, 0.25, { 0, 0, 71, 24 }, 35.5f, 3.0f, 0.0f, 1.625f * pi, Arc { knobStartAngle, 1.625f * pi } },
 };
 } // namespace
 

@@ -107,16 +107,32 @@ TEST_F (RiserDisplayEditingTest, DoubleClickInKnobModeTakesOverTheUntouchedKnobC
 
 TEST_F (RiserDisplayEditingTest, DoubleClickInKnobModeBringsBackTheDrawnCurve)
 {
-    processor.setDrawnCurve (makeCurve ({ { 0, 0, 0 }, { 0.4f, 0.7f, 0.2f }, { 1, 1, 0 } }));
-    const auto curve = stored();
-    const auto before = version();
+    // Anything but the untouched straight line counts as drawn: an extra point (even one that
+    // leaves the first two as they were), a moved end point or a bend.
+    const DrawnCurve drawnCurves[] = {
+        makeCurve ({ { 0, 0, 0 }, { 0.4f, 0.7f, 0.2f }, { 1, 1, 0 } }),
+        makeCurve ({ { 0, 0, 0 }, { 1, 1, 0 }, { 1, 0.5f, 0 } }),
+        makeCurve ({ { 0, 0.1f, 0 }, { 1, 1, 0 } }),
+        makeCurve ({ { 0, 0, 0 }, { 1, 0.8f, 0 } }),
+        makeCurve ({ { 0, 0, -0.4f }, { 1, 1, 0 } }),
+    };
 
-    doubleClickAt ({ 700.0f, 150.0f });
+    for (const auto& drawn : drawnCurves)
+    {
+        SCOPED_TRACE (curveToString (drawn));
+        setPlain (ParameterIds::curveMode, 0.0f);
+        processor.setDrawnCurve (drawn);
+        gestures.begins = 0;
+        const auto curve = stored();
+        const auto before = version();
 
-    EXPECT_TRUE (sameCurve (stored(), curve));
-    EXPECT_EQ (version(), before);
-    EXPECT_TRUE (drawMode());
-    EXPECT_EQ (gestures.begins, 1);
+        doubleClickAt ({ 700.0f, 150.0f });
+
+        EXPECT_TRUE (sameCurve (stored(), curve));
+        EXPECT_EQ (version(), before);
+        EXPECT_TRUE (drawMode());
+        EXPECT_EQ (gestures.begins, 1);
+    }
 }
 
 TEST_F (RiserDisplayEditingTest, NoIntervalMeansNothingToEdit)
@@ -148,6 +164,17 @@ TEST_F (RiserDisplayEditingTest, NoIntervalMeansNothingToEdit)
     RiserDisplay::handlePresetMenuResult (&display, 5);
     EXPECT_EQ (stored().count, 3);
     EXPECT_EQ (stored().bend[1], -0.55f);
+
+    // A drag that began on a handle while there was an interval stops moving it when the
+    // interval closes under it.
+    sound (48.0f, 72.0f, 0.5f);
+    press (screenPointOf (1.0f, 1.0f));
+    sound (60.0f, 60.0f, 0.5f);
+    const auto pressedVersion = version();
+    dragTo (screenPointOf (1.0f, 0.3f));
+    dragTo (screenPointOf (1.0f, 0.3f), leftButtonWithShift);
+    EXPECT_EQ (version(), pressedVersion);
+    EXPECT_EQ (stored().y[2], 1.0f);
 }
 
 // A sounding voice shows its own start and target; a double-click needs half a semitone
@@ -173,8 +200,10 @@ TEST_F (RiserDisplayEditingTest, DoubleClicksNeedHalfASemitone)
         EXPECT_EQ (drawMode(), c.edits);
         EXPECT_EQ (version(), before + (c.edits ? 1 : 0));
 
-        // Drawing mode: a double-click at the plot's top, far from both handles, inserts a point.
+        // Drawing mode: the handles answer, and a double-click at the plot's top, far from
+        // both handles, inserts a point.
         startDrawing (makeCurve ({ { 0, 0, 0 }, { 1, 1, 0 } }));
+        EXPECT_EQ (display.findHandleAt (screenPointOf (0.0f, 0.0f)), c.edits ? (HandleHit { 1, 0 }) : HandleHit {});
         before = version();
         doubleClickAt ({ 474.0f, 30.0f });
         EXPECT_EQ (stored().count, c.edits ? 3 : 2);
@@ -230,6 +259,9 @@ TEST_F (RiserDisplayEditingTest, InsertedPointsLieStrictlyInsideAndSplitTheSegme
     EXPECT_NEAR (curve.y[2], 0.8f, 1.0e-5f);
     EXPECT_FLOAT_EQ (curve.bend[2], 0.4f);
     EXPECT_FLOAT_EQ (curve.y[3], 0.2f);
+
+    // The new point lies under the mouse, which now holds it.
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::DraggingHandCursor);
 }
 
 TEST_F (RiserDisplayEditingTest, AtMostThirtyTwoPoints)
@@ -361,6 +393,17 @@ TEST_F (RiserDisplayEditingTest, BendFollowsTheDragHeight)
     press (screenPointOf (0.75f, 0.5f));
     dragTo (screenPointOf (0.75f, 0.75f));
     EXPECT_NEAR (stored().bend[1], 1.0f / 3.0f, 1.0e-4f);
+
+    // Beyond either end of its segment the mouse bends it as far as it goes.
+    startDrawing (makeCurve ({ { 0, 0, 0 }, { 0.5f, 0.5f, 0 }, { 1, 1, 0 } }));
+    press (screenPointOf (0.25f, 0.25f));
+    dragTo (screenPointOf (0.25f, 0.9f));
+    EXPECT_EQ (stored().bend[0], -1.0f);
+    release (screenPointOf (0.25f, 0.9f));
+
+    press (screenPointOf (0.75f, 0.75f));
+    dragTo (screenPointOf (0.75f, 0.1f));
+    EXPECT_NEAR (stored().bend[1], std::log2 (std::log (0.02f) / std::log (0.5f)) / 3.0f, 1.0e-4f);
 }
 
 TEST_F (RiserDisplayEditingTest, PointWinsOverBendHandle)
@@ -393,6 +436,10 @@ TEST_F (RiserDisplayEditingTest, FlatSegmentsHaveNoBendHandle)
     doubleClickAt (middle);
     EXPECT_EQ (stored().count, 4);
     EXPECT_NEAR (stored().x[1], 0.25f, 1.0e-5f);
+
+    // Half as much again and the segment has its handle.
+    startDrawing (makeCurve ({ { 0, 0, 0 }, { 0.5f, 0.015f, 0 }, { 1, 1, 0 } }));
+    EXPECT_EQ (display.findHandleAt (screenPointOf (0.25f, 0.0075f)), (HandleHit { 2, 0 }));
 }
 
 TEST_F (RiserDisplayEditingTest, HandlesAreHitWithinTheirRadius)
@@ -446,6 +493,65 @@ TEST_F (RiserDisplayEditingTest, DragStepSwitchesBackToDrawing)
 
     dragTo (screenPointOf (1.0f, 0.7f));
     EXPECT_EQ (gestures.begins, 1);
+}
+
+// Opens popup menus inside a component instead of in windows of their own, which a bare X
+// server without a window manager refuses.
+struct MenusInside final : juce::LookAndFeel_V4
+{
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return &host; }
+
+    juce::Component host;
+};
+
+TEST_F (RiserDisplayEditingTest, RightButtonOpensTheMenuAndGrabsNoHandle)
+{
+    startDrawing (DrawnCurve {});
+    const auto before = version();
+    const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+    MenusInside menus;
+    juce::LookAndFeel::setDefaultLookAndFeel (&menus);
+    display.mouseDown (event (screenPointOf (1.0f, 1.0f), rightButton));
+    EXPECT_EQ (menus.host.getNumChildComponents(), 1);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    dragTo (screenPointOf (1.0f, 0.4f), rightButton);
+    release (screenPointOf (1.0f, 0.4f));
+
+    EXPECT_EQ (version(), before);
+    EXPECT_EQ (stored().y[1], 1.0f);
+
+    // The dismissed menu goes away on the message loop.
+    for (int i = 0; i < 100 && menus.host.getNumChildComponents() > 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (menus.host.getNumChildComponents(), 0);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST_F (RiserDisplayEditingTest, ReleaseLetsGoOfTheDraggedHandle)
+{
+    startDrawing (DrawnCurve {});
+
+    // The end point moves only up and down, so the mouse ends up away from every handle.
+    press (screenPointOf (1.0f, 1.0f));
+    dragTo (screenPointOf (0.5f, 0.6f));
+    release (screenPointOf (0.5f, 0.6f));
+    const auto released = render();
+
+    // A click on empty space grabs nothing; the display must look just as it did.
+    press (screenPointOf (0.5f, 0.6f));
+    release (screenPointOf (0.5f, 0.6f));
+    const auto untouched = render();
+
+    auto differing = 0;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += released.getPixelAt (x, y) != untouched.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
 }
 
 TEST_F (RiserDisplayEditingTest, CursorFollowsTheHandleUnderTheMouse)

@@ -100,6 +100,9 @@ const Scene scenes[] = {
         .set (Ids::targetMode, 1.0f)
         .set (Ids::target, 36.0f)
         .idleAfterAVoiceFrom (60.0f),
+    // Octave lines from the lowest note up: one right on the bottom edge, none below it.
+    Scene ("IdleWithAnOctaveLineOnTheBottomEdge").idleAfterAVoiceFrom (50.0f),
+    Scene ("IdleJustAboveAnOctaveLine").idleAfterAVoiceFrom (50.4f),
     Scene ("IdleUpAndBackWithOwnTempoIn6_8")
         .set (Ids::direction, 2.0f)
         .set (Ids::tempo, 97.3f)
@@ -157,6 +160,10 @@ const Scene scenes[] = {
         .idleAfterAVoiceFrom (52.0f)
         .hover (2, 2)
         .press (1, 3),
+    Scene ("DrawingWithASegmentJustSteepEnoughForItsHandle")
+        .set (Ids::curveMode, 1.0f)
+        .curve (makeCurve ({ { 0.0f, 0.0f, 0.0f }, { 0.4f, 0.015f, 0.0f }, { 1.0f, 1.0f, 0.0f } }))
+        .voice (48.0f, 72.0f, 0.5f),
     Scene ("DrawingOverHalfASemitone")
         .set (Ids::curveMode, 1.0f)
         .curve (bentCurve)
@@ -179,6 +186,9 @@ const Scene scenes[] = {
         .swirlShown (false),
 
     // The grid: 24 beats still on every beat, 64 bars still drawn, more than 64 none.
+    Scene ("OneBarAt79BpmEndsWithoutALineOnTheRightEdge")
+        .set (Ids::length, 16.0f)
+        .set (Ids::tempo, 79.0f),
     Scene ("TwentyFourBeatsIn3_4")
         .set (Ids::length, 19.0f)
         .host (150.0, 3, 4),

@@ -2,7 +2,10 @@
 
 #include "editor/RiserDisplayParts.h"
 
+#include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -115,6 +118,9 @@ TEST (RiserDisplayGrid, BeatsBarsAndLimits)
     for (const auto& line : thirtyTwo)
         EXPECT_TRUE (line.barStart);
 
+    // Just past 24 beats already: bar starts only.
+    EXPECT_EQ (computeBeatGrid (24.5, 4.0).size(), 6);
+
     // 6/8 has three quarter notes to the bar.
     EXPECT_EQ (computeBeatGrid (30.0, 3.0).size(), 9);
 
@@ -126,6 +132,21 @@ TEST (RiserDisplayGrid, BeatsBarsAndLimits)
     EXPECT_TRUE (computeBeatGrid (1.0, 4.0).isEmpty());
     EXPECT_TRUE (computeBeatGrid (0.125, 4.0).isEmpty());
     EXPECT_EQ (computeBeatGrid (1.5, 4.0).size(), 1);
+
+    // A bar of no length (or less) gives no steps to count; none are drawn.
+    for (const auto bar : { 0.0, -4.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_TRUE (computeBeatGrid (32.0, bar).isEmpty()) << bar;
+
+    // Rounding in the beat count (one bar at 79 BPM comes to 4 plus one step of the last bit)
+    // draws no line on the right edge.
+    EXPECT_EQ (computeBeatGrid (std::nextafter (8.0, 9.0), 4.0).size(), 7);
+
+    // Bars that are no whole number of beats still mark their starts: in 1/5 the sixth bar
+    // starts on beat 4, where 4 mod 0.8 comes to just under 0.8.
+    const auto oneFifth = computeBeatGrid (4.5, 0.8);
+    ASSERT_EQ (oneFifth.size(), 4);
+    EXPECT_FALSE (oneFifth[2].barStart);
+    EXPECT_TRUE (oneFifth[3].barStart);
 }
 
 //==============================================================================
@@ -168,6 +189,18 @@ TEST_F (RiserDisplayTest, PlotMappingAroundTheShownNotes)
     EXPECT_FLOAT_EQ (screenPointOf (1.0f, 1.0f).x, plot.area.getCentreX());
     EXPECT_FLOAT_EQ (display.screenToCurve ({ plot.area.getX() + plot.area.getWidth() / 4.0f, 100.0f }, plot).x, 0.5f);
     EXPECT_FLOAT_EQ (display.screenToCurve ({ plot.area.getRight(), 100.0f }, plot).x, 1.0f);
+
+    // Eleven semitones still grow to an octave, half a semitone on each side.
+    sound (60.0f, 71.0f, 0.2f);
+    plot = display.getPlotArea();
+    EXPECT_FLOAT_EQ (plot.lowNote, 57.5f);
+    EXPECT_FLOAT_EQ (plot.highNote, 73.5f);
+
+    // A voice at its very start already shows its own notes, not the settings'.
+    sound (62.0f, 86.0f, 0.0f);
+    plot = display.getPlotArea();
+    EXPECT_FLOAT_EQ (plot.lowNote, 60.0f);
+    EXPECT_FLOAT_EQ (plot.highNote, 88.0f);
 }
 
 TEST_F (RiserDisplayTest, IdleFollowsTheSettingsFromTheLastStartNote)
@@ -265,6 +298,12 @@ TEST_F (RiserDisplayRepaintTest, IdleTicksRepaintOnlyAfterAChange)
         { "up and back", [this] { setPlain (ParameterIds::direction, 2.0f); } },
         { "fixed target", [this] { setPlain (ParameterIds::targetMode, 1.0f); } },
         { "tempo in use", [this] { processor.displayBpm = 98.0f; } },
+        // Absurd tempos a host might report: they count, and saturate or read as 0 rather than
+        // overflow in the conversion (the sanitized build checks the conversion itself).
+        { "absurdly fast tempo", [this] { processor.displayBpm = 1.0e12f; } },
+        { "absurdly slow tempo", [this] { processor.displayBpm = -1.0e12f; } },
+        { "tempo not a number", [this] { processor.displayBpm = std::numeric_limits<float>::quiet_NaN(); } },
+        { "tempo back to normal", [this] { processor.displayBpm = 120.0f; } },
     };
 
     for (const auto& [name, change] : changes)
@@ -289,6 +328,12 @@ TEST_F (RiserDisplayRepaintTest, ModeSwitchRepaintsAtOnce)
 
 TEST_F (RiserDisplayRepaintTest, EveryTickRepaintsWhileAVoiceSounds)
 {
+    // From the very start of the rise, where the progress is still 0.
+    processor.displayProgress = 0.0f;
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (repaintsOfTick(), 1);
+
     processor.displayProgress = 0.25f;
 
     for (int i = 0; i < 3; ++i)
@@ -302,6 +347,31 @@ TEST_F (RiserDisplayRepaintTest, EveryTickRepaintsWhileAVoiceSounds)
     processor.displayProgress = -1.0f;
     EXPECT_EQ (repaintsOfTick(), 1);
     EXPECT_EQ (repaintsOfTick(), 0);
+}
+
+TEST_F (RiserDisplayRepaintTest, HoverRepaintsOnlyWhenItsHandleChanges)
+{
+    setPlain (ParameterIds::curveMode, 1.0f);
+    display.timerCallback();
+
+    const auto firstPoint = screenPointOf (0.0f, 0.0f);
+    const auto repaintsOfMove = [this] (juce::Point<float> position) {
+        counter->count = 0;
+        display.mouseMove (mouseEventOn (display, position, {}, 0));
+        return counter->count;
+    };
+
+    EXPECT_EQ (repaintsOfMove (firstPoint), 1);
+    EXPECT_EQ (repaintsOfMove (firstPoint.translated (2.0f, 0.0f)), 0); // the same handle
+    EXPECT_EQ (repaintsOfMove (screenPointOf (0.8f, 0.1f)), 1);
+    EXPECT_EQ (repaintsOfMove (screenPointOf (0.8f, 0.2f)), 0); // still none
+
+    // Leaving the display forgets the hovered handle, so coming back onto it lights it again.
+    EXPECT_EQ (repaintsOfMove (firstPoint), 1);
+    counter->count = 0;
+    display.mouseExit (mouseEventOn (display, firstPoint, {}, 0));
+    EXPECT_EQ (counter->count, 1);
+    EXPECT_EQ (repaintsOfMove (firstPoint), 1);
 }
 
 //==============================================================================
@@ -423,5 +493,41 @@ TEST_F (RiserDisplayTest, HandlesOnlyInDrawingMode)
     // No interval, nothing to draw: no handles even in drawing mode.
     sound (60.0f, 60.0f, 0.9f);
     EXPECT_EQ (goldPixelsAround (render(), screenPointOf (0.5f, 0.2f)), 0);
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+// The processor never stores a time signature part below 1; were one there, the grid would
+// draw it as 1 rather than divide by it or step by zero.
+TEST_F (RiserDisplayTest, TimeSignatureBelowOneDrawsAsOne)
+{
+    setPlain (ParameterIds::length, 15.0f); // "1/1.": six quarter notes, whatever the bar
+    display.timerCallback();
+
+    const auto renderIn = [this] (int numerator, int denominator) {
+        processor.timeSigNumerator = numerator;
+        processor.timeSigDenominator = denominator;
+        return render();
+    };
+
+    // The bar shows: a bar of one quarter note marks every beat, one of four only the fifth.
+    EXPECT_FALSE (sameImage (renderIn (1, 4), renderIn (4, 4)));
+
+    const std::pair<std::array<int, 2>, std::array<int, 2>> cases[] = {
+        { { 0, 4 }, { 1, 4 } },
+        { { 1, 0 }, { 1, 1 } },
+        { { -3, -2 }, { 1, 1 } },
+    };
+
+    for (const auto& [below, one] : cases)
+        EXPECT_TRUE (sameImage (renderIn (below[0], below[1]), renderIn (one[0], one[1]))) << below[0] << "/" << below[1];
 }
 } // namespace
