@@ -93,12 +93,13 @@ CLOSE_X=0
 CLOSE_Y=0
 
 # Whether JACK, since line $1 of its log, failed to open a client of the program for a reason
-# outside it: it found another process on the client's socket, which is named after the client
-# alone (/dev/shm/jack_<client>_<uid>_0, the same for every JACK server of a user, so that runs
-# beside each other on one machine now and then meet there), or its own cycle did not come in time.
+# outside it, and which. A client's notification socket is named after the client alone
+# (/dev/shm/jack_<client>_<uid>_0), the same for every JACK server of a user, so that runs beside
+# each other on one machine now and then meet there: the server then cannot connect to the
+# program's socket or its first notification goes to another process.
 jack_refused_program() {
     tail -n +"$(( $1 + 1 ))" "$WORK/jackd.log" \
-        | grep -E "Cannot connect to client name = (JuceJackDummy|Tolvaquen)\b|Driver is not running"
+        | grep -m 1 -E "(Cannot connect to client|NotifyAddClient new_client fails) name = (JuceJackDummy|Tolvaquen)\b"
 }
 
 start_program() {
@@ -124,7 +125,7 @@ start_program() {
         # A user would close the program and start it again. It is ended by a signal rather than
         # by its close button, which would save the device set-up that it fell back to; the
         # settings file is put back as it was all the same.
-        log "$name: JACK could not open the program's client (jackd: $(echo "$refused" | head -n 1));" \
+        log "$name: JACK could not open the program's client (jackd: $refused);" \
             "starting the program again"
         cp "$WORK/$name.log" "$WORK/$name-refused.log"
         kill "$APP_PID"
