@@ -147,30 +147,56 @@ def cmd_check_settings(args):
           ("" if not args.same_state_as else "; the same state as in " + args.same_state_as))
 
 
+def wav_chunks(path, data):
+    """The chunks of a WAV file as (name, offset of the body, body)."""
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail("%s is not a WAV file" % path)
+    pos = 12
+    while pos + 8 <= len(data):
+        chunk, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
+        yield chunk, pos + 8, data[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+
+
+def wav_format(body):
+    tag, channels, rate = struct.unpack_from("<HHI", body)
+    bits = struct.unpack_from("<H", body, 14)[0]
+    if tag == 0xFFFE:
+        tag = struct.unpack_from("<H", body, 24)[0]
+    return tag, channels, rate, bits
+
+
 def read_float_wav(path):
     with open(path, "rb") as f:
         data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        fail("%s is not a WAV file" % path)
-    pos, fmt, samples = 12, None, None
-    while pos + 8 <= len(data):
-        chunk, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        body = data[pos + 8:pos + 8 + size]
+    fmt, samples = None, None
+    for chunk, _, body in wav_chunks(path, data):
         if chunk == b"fmt ":
-            tag, channels, rate = struct.unpack_from("<HHI", body)
-            bits = struct.unpack_from("<H", body, 14)[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack_from("<H", body, 24)[0]
-            fmt = (tag, channels, rate, bits)
+            fmt = wav_format(body)
         elif chunk == b"data":
             samples = array.array("f")
             samples.frombytes(body[:len(body) - len(body) % 4])
-        pos += 8 + size + (size & 1)
     if fmt is None or samples is None or fmt[0] != 3 or fmt[3] != 32:
         fail("%s is not a 32-bit float WAV file" % path)
     if sys.byteorder != "little":
         samples.byteswap()
     return fmt[1], fmt[2], samples
+
+
+def cmd_wav_layout(args):
+    """Prints where the samples of a WAV file that is still being recorded start, the bytes of a
+    frame and the sample rate, from its header alone: the file's size then tells how many frames
+    the recorder has taken so far."""
+    with open(args.wav, "rb") as f:
+        data = f.read(65536)
+    fmt = None
+    for chunk, offset, _ in wav_chunks(args.wav, data):
+        if chunk == b"fmt ":
+            fmt = wav_format(data[offset:offset + 40])
+        elif chunk == b"data" and fmt is not None:
+            print(offset, fmt[1] * fmt[3] // 8, fmt[2])
+            return
+    fail("%s has no header up to its samples yet" % args.wav)
 
 
 def db(value):
@@ -366,6 +392,10 @@ def main():
     check.add_argument("--expect", action="append", default=[], metavar="ID=VALUE")
     check.add_argument("--same-state-as", help="settings file whose saved state must be the same, byte for byte")
     check.set_defaults(run=cmd_check_settings)
+
+    layout = sub.add_parser("wav-layout")
+    layout.add_argument("wav")
+    layout.set_defaults(run=cmd_wav_layout)
 
     audio = sub.add_parser("check-audio")
     audio.add_argument("wav")

@@ -68,7 +68,8 @@ export JACK_NO_AUDIO_RESERVATION=1
 # without real-time scheduling the recording still holds every block; the client timeout is
 # well above a block so that the program is not thrown out.
 jackd --no-realtime --sync --timeout 4000 -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
-PIDS+=($!)
+JACKD_PID=$!
+PIDS+=("$JACKD_PID")
 timeout 20 jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK did not start"; cat "$WORK/jackd.log"; exit 1; }
 
 # -noreset: the server would otherwise reset each time its last client leaves, between one
@@ -91,16 +92,48 @@ CONTENT_Y=0
 CLOSE_X=0
 CLOSE_Y=0
 
-start_program() {
-    local name=$1
-    "$APP" > "$WORK/$name.log" 2>&1 &
-    APP_PID=$!
-    PIDS+=("$APP_PID")
+# Whether JACK, since line $1 of its log, failed to open a client of the program for a reason
+# outside it, and which. A client's notification socket is named after the client alone
+# (/dev/shm/jack_<client>_<uid>_0), the same for every JACK server of a user, so that runs beside
+# each other on one machine now and then meet there: the server then cannot connect to the
+# program's socket or its first notification goes to another process.
+jack_refused_program() {
+    tail -n +"$(( $1 + 1 ))" "$WORK/jackd.log" \
+        | grep -m 1 -E "(Cannot connect to client|NotifyAddClient new_client fails) name = (JuceJackDummy|Tolvaquen)\b"
+}
 
-    WIN=$(find_window) \
-        || { echo "FAIL: $name: the window did not appear"; cat "$WORK/$name.log"; exit 1; }
-    timeout 20 bash -c 'until jack_lsp 2> /dev/null | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done' \
-        || { echo "FAIL: $name: the program did not open its JACK outputs"; cat "$WORK/$name.log"; exit 1; }
+start_program() {
+    local name=$1 attempt jack_lines refused
+    cp "$SETTINGS" "$WORK/$name-before.settings" 2> /dev/null || true
+    for attempt in 1 2; do
+        jack_lines=$(wc -l < "$WORK/jackd.log")
+        "$APP" > "$WORK/$name.log" 2>&1 &
+        APP_PID=$!
+        PIDS+=("$APP_PID")
+
+        WIN=$(find_window) \
+            || { echo "FAIL: $name: the window did not appear"; cat "$WORK/$name.log"; exit 1; }
+        if timeout 20 bash -c 'until jack_lsp 2> /dev/null | grep -qx "Tolvaquen:out_2"; do sleep 0.1; done'; then
+            break
+        fi
+        refused=$(jack_refused_program "$jack_lines") || true
+        if [ "$attempt" = 2 ] || [ -z "$refused" ] || ! kill -0 "$JACKD_PID" 2> /dev/null; then
+            echo "FAIL: $name: the program did not open its JACK outputs"
+            cat "$WORK/$name.log"
+            exit 1
+        fi
+        # A user would close the program and start it again. It is ended by a signal rather than
+        # by its close button, which would save the device set-up that it fell back to; the
+        # settings file is put back as it was all the same.
+        log "$name: JACK could not open the program's client (jackd: $refused);" \
+            "starting the program again"
+        cp "$WORK/$name.log" "$WORK/$name-refused.log"
+        kill "$APP_PID"
+        timeout 15 tail --pid="$APP_PID" -f /dev/null || kill -9 "$APP_PID" 2> /dev/null || true
+        wait "$APP_PID" || true
+        forget "$APP_PID"
+        if [ -f "$WORK/$name-before.settings" ]; then cp "$WORK/$name-before.settings" "$SETTINGS"; fi
+    done
 
     # Without a window manager the X window is JUCE's whole window: its own title bar, a border
     # and the editor at its design size of 980 x 680.
@@ -154,11 +187,37 @@ key_position() {
     KEY_Y=$(( CONTENT_Y + 482 + 184 * 85 / 100 ))
 }
 
+# The recorder's own clock: how many frames it has written so far. Notes are held and spaced by
+# it rather than by the wall clock, which the dummy driver falls behind whenever its cycles are
+# starved on a loaded machine; the recording then holds each stretch that is measured in it.
+recorded_frames() {
+    local size
+    size=$(stat -c %s "$RECORDING")
+    echo $(( size > RECORDING_DATA ? (size - RECORDING_DATA) / RECORDING_FRAME : 0 ))
+}
+
+# Waits until the recorder has taken $1 seconds of samples after its frame $2 (from its start).
+wait_recorded() {
+    local target deadline=$((SECONDS + 30))
+    target=$(( ${2:-0} + $(awk -v s="$1" -v r="$RECORDING_RATE" 'BEGIN { printf "%d", s * r + 0.5 }') ))
+    until [ "$(recorded_frames)" -ge "$target" ]; do
+        [ "$SECONDS" -lt "$deadline" ] \
+            || { echo "FAIL: the recorder took $(recorded_frames) frames in 30 s, $target were due"; exit 1; }
+        sleep 0.01
+    done
+}
+
+# The frame at which the last note was let go.
+RELEASED=0
+
 click_key() {
+    local pressed
     key_position "$1"
     xdo mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
-    sleep "$2"
+    pressed=$(recorded_frames)
+    wait_recorded "$2" "$pressed"
     xdo mouseup 1
+    RELEASED=$(recorded_frames)
     # Away from the keyboard, so that a screenshot shows a key as down only while its note is on.
     xdo mousemove --window "$WIN" "$CLOSE_X" $(( CONTENT_Y + 300 ))
 }
@@ -166,20 +225,33 @@ click_key() {
 # JUCE's computer-key map plays from note 48 on the keys a w s e d f ... (the editor's key-press
 # base octave, 4); the keyboard has the focus once it has been clicked.
 press_computer_key() {
+    local pressed
     xdo keydown "$1"
-    sleep "$2"
+    pressed=$(recorded_frames)
+    wait_recorded "$2" "$pressed"
     xdo keyup "$1"
+    RELEASED=$(recorded_frames)
 }
 
-# jack_capture writes its time stamp file with the first recorded block: from then on it records.
+# jack_capture writes its time stamp file with the first recorded block: from then on it records,
+# into a 32-bit float WAV file whose header comes first.
 RECORDER_PID=""
+RECORDING=""
+RECORDING_DATA=0
+RECORDING_FRAME=1
+RECORDING_RATE=48000
 start_recording() {
+    RECORDING=$WORK/$1.wav
     jack_capture --daemon --timestamp --recording-time "$2" \
-        --port Tolvaquen:out_1 --port Tolvaquen:out_2 "$WORK/$1.wav" &
+        --port Tolvaquen:out_1 --port Tolvaquen:out_2 "$RECORDING" &
     RECORDER_PID=$!
     PIDS+=("$RECORDER_PID")
-    timeout 10 bash -c "until [ -s '$WORK/$1.wav.tme' ]; do sleep 0.05; done" \
+    timeout 10 bash -c "until [ -s '$RECORDING.tme' ]; do sleep 0.05; done" \
         || { echo "FAIL: the recorder did not start"; exit 1; }
+    local layout
+    layout=$(timeout 10 bash -c "until $PYTHON '$HERE/standalone-e2e-check.py' wav-layout '$RECORDING' 2> /dev/null; do sleep 0.05; done") \
+        || { echo "FAIL: the recorder wrote no WAV header"; exit 1; }
+    read -r RECORDING_DATA RECORDING_FRAME RECORDING_RATE <<< "$layout"
 }
 
 finish_recording() {
@@ -199,7 +271,7 @@ START=$(date +%s)
 $CHECK write-settings "$SETTINGS"
 start_program first
 start_recording first 8
-sleep 0.6
+wait_recorded 0.6
 click_key 60 0.3
 finish_recording
 screenshot first
@@ -236,9 +308,9 @@ $CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" "${SET[@]}"
 start_program second
 screenshot second
 start_recording second 8
-sleep 0.6
+wait_recorded 0.6
 click_key 60 0.3
-sleep 1.2
+wait_recorded 1.2 "$RELEASED"
 press_computer_key a 2.5
 finish_recording
 quit_program second
