@@ -159,11 +159,13 @@ const TreeCase treeCases[] {
      },
       true },
 
-    // Nesting, of children and of arrays, up to and just beyond what the check follows.
-    { "ChildrenAsDeepAsFollowed", [] { return nestedChildren (maxDepth); }, true },
-    { "ChildrenOneDeeper", [] { return nestedChildren (maxDepth + 1); }, false },
-    { "ArraysAsDeepAsFollowed", [] { return nestedArrays (maxDepth - 1); }, true },
-    { "ArraysOneDeeper", [] { return nestedArrays (maxDepth); }, false },
+    // Nesting, of children and of arrays, up to and just beyond the 32 levels below the root
+    // that the check follows. The root's values sit one level down, an array's elements one
+    // level below the array.
+    { "ChildrenAsDeepAsFollowed", [] { return nestedChildren (32); }, true },
+    { "ChildrenOneDeeper", [] { return nestedChildren (33); }, false },
+    { "ArraysAsDeepAsFollowed", [] { return nestedArrays (31); }, true },
+    { "ArraysOneDeeper", [] { return nestedArrays (32); }, false },
 
     // Counts: JUCE reads at most four bytes after the header byte, and takes a header above
     // that for a count of 0 after the header alone; the top bit makes a negative count.
@@ -231,15 +233,15 @@ TEST (PrivateDataTrailer, SizeFitsTheBlock)
 }
 
 // The wrapper hands over any block that ends in the identifier and holds a size field, 23 bytes
-// and up, and a shorter one than the framing has no room for the int64 in front of the tree.
-// Here each sits at the end of a readable trailer, so that a check reading in front of the block
-// would find a readable tree there.
-TEST (PrivateDataTrailer, BlockShorterThanTheFramingIsRefused)
+// and up. Here each block is the end of a readable component state, cut so that the tree's size
+// reaches in front of the block: a check that read there would find the readable tree. Below the
+// framing's 31 bytes the block has no room for even an empty tree.
+TEST (PrivateDataTrailer, TreeReachingInFrontOfTheBlockIsRefused)
 {
     const auto tree = wrapperTree();
     const auto whole = component (tree);
 
-    for (auto size = framing - sizeof (juce::uint64); size < framing; ++size)
+    for (auto size = framing - sizeof (juce::uint64); size < framing + tree.getSize(); ++size)
     {
         SCOPED_TRACE (size);
         const auto* start = juce::addBytesToPointer (whole.getData(), whole.getSize() - size);
