@@ -163,6 +163,8 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     text = withValue (text, id::tone, "-1e+0000000000000000000000000099999999999");
     text = withValue (text, id::hall, "nan");
     text = withValue (text, id::cutoff, "-nan");
+    // An exponent that, overflowing, would wrap round to 0 and read as 1.
+    text = withValue (text, id::tempo, "1e4294967296");
     ASSERT_TRUE (text.contains ("\"nan\""));
 
     restoreState (processor, blockWithText (text));
@@ -171,6 +173,7 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     EXPECT_EQ (plainValue (processor, id::tone), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::hall), 0.3f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::cutoff), 900.0f);
+    EXPECT_EQ (plainValue (processor, id::tempo), 240.0f);
     EXPECT_EQ (plainValue (processor, id::swell), plainValue (donor, id::swell));
 
     const auto saved = juce::parseXML (textOf (saveState (processor)));
