@@ -49,6 +49,12 @@ TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
         { "overlong zero", withBytes ("\" value", { 0xc0, 0x80 }) },
         { "surrogate", withBytes ("<PARAM", { 0xed, 0xa0, 0x80 }) },
         { "beyond U+10FFFF", withBytes ("<PARAM", { 0xf4, 0x90, 0x80, 0x80 }) },
+        // JUCE reads these as characters, here at the end of a parameter's id.
+        { "overlong two-byte sequence", withBytes ("\" value", { 0xc1, 0xbf }) },
+        { "overlong three-byte sequence", withBytes ("\" value", { 0xe0, 0x81, 0xbf }) },
+        { "overlong four-byte sequence", withBytes ("\" value", { 0xf0, 0x80, 0x81, 0xbf }) },
+        { "lead byte 0xf5", withBytes ("\" value", { 0xf5, 0x80, 0x80, 0x80 }) },
+        { "sequence missing its last continuation byte", withBytes ("\" value", { 0xe2, 0x82, 0x61 }) },
         { "lead byte 0xff", withBytes ("<PARAM", { 0xff }) },
     };
 
@@ -197,19 +203,28 @@ TEST_F (SavedStateTest, TextEndingInsideACharacterReferenceIsIgnored)
         endingIn ("0.00000", "&#x12345678"),
         withLengthField (blockWithText (donorText.replace ("</TOLVAQUEN>", "&#x41;</TOLVAQUEN>")),
                          (juce::uint32) donorText.indexOf ("</TOLVAQUEN>") + 5),
+        endingIn ("</TOLVAQUEN>", "&"),
     };
 
     for (const auto& block : blocks)
         expectIgnored (block);
 
-    // A reference that is complete reads as its character.
-    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"&#x41;&#66;\" ")));
-    EXPECT_EQ (processor.parameterState.state.getProperty ("note").toString(), "AB");
+    // Past eight hexadecimal or twelve decimal digits, or before the first, JUCE's reader gives up
+    // on a reference and takes what follows for text; such a block is ignored as well.
+    for (const auto* reference : { "&#x000000041;", "&#0000000000065;", "&#;", "&#x;" })
+    {
+        SCOPED_TRACE (reference);
+        expectIgnored (blockWithText (donorText.replace ("<TOLVAQUEN ", juce::String ("<TOLVAQUEN note=\"") + reference + "\" ")));
+    }
+
+    // A reference that is complete reads as its character, up to the digits JUCE reads.
+    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"&#x41;&#66;&#x00000043;&#000000000068;&amp;&lt;&gt;&quot;&apos;\" ")));
+    EXPECT_EQ (processor.parameterState.state.getProperty ("note").toString(), "ABCD&<>\"'");
 }
 
 TEST_F (SavedStateTest, NonAsciiTextIsKept)
 {
-    const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");
+    const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9 \x7f");
     restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"" + note + "\" ")));
 
     expectDonorSound (3);
