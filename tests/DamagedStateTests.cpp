@@ -97,6 +97,8 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
         donorText.replace ("</TOLVAQUEN>", "<?note?>text</TOLVAQUEN>"),
         donorText.replace ("<PARAM id=\"gain\"", "<?note?><PARAM id=\"gain\""),
         donorText.replace ("?> <TOLVAQUEN", "?> <?note?> <TOLVAQUEN"),
+        // Even the declaration, one character in.
+        " " + donorText,
     };
 
     for (const auto& text : texts)
@@ -128,6 +130,35 @@ TEST_F (SavedStateTest, TextNestedTooDeepIsIgnored)
         SCOPED_TRACE (name);
         expectIgnored (blockWithText (text));
     }
+}
+
+// The check follows the nesting to 256 levels, the root's included: a text that deep loads, with
+// however many elements side by side, and one level deeper is ignored, as is the same depth when
+// each tag holds a quoted "/>", which closes nothing.
+TEST_F (SavedStateTest, TextNestedUpToTheLimitLoads)
+{
+    const auto inRoot = [this] (const juce::String& inner) { return blockWithText (donorText.replace ("</TOLVAQUEN>", inner + "</TOLVAQUEN>")); };
+    const auto nested = [] (const juce::String& open, int depth) {
+        return juce::String::repeatedString (open, depth) + juce::String::repeatedString ("</a>", depth);
+    };
+
+    const std::vector<std::pair<const char*, juce::String>> loading {
+        { "255 levels inside the root", nested ("<a>", 255) },
+        { "300 empty elements side by side", juce::String::repeatedString ("<a/>", 300) },
+        { "300 elements side by side", juce::String::repeatedString ("<a></a>", 300) },
+    };
+
+    for (const auto& [name, inner] : loading)
+    {
+        SCOPED_TRACE (name);
+        giveOwnSound (processor, 0.15f);
+        const auto version = processor.curveVersion.load();
+        restoreState (processor, inRoot (inner));
+        expectDonorSound (version + 1);
+    }
+
+    expectIgnored (inRoot (nested ("<a>", 256)));
+    expectIgnored (inRoot (nested ("<a x=\"/>\">", 256)));
 }
 
 // An XML character reference can put characters into the curve text that UTF-8 cannot hold:
