@@ -49,6 +49,12 @@ TEST_F (SavedStateTest, TextThatIsNotWellFormedUtf8IsIgnored)
         { "overlong zero", withBytes ("\" value", { 0xc0, 0x80 }) },
         { "surrogate", withBytes ("<PARAM", { 0xed, 0xa0, 0x80 }) },
         { "beyond U+10FFFF", withBytes ("<PARAM", { 0xf4, 0x90, 0x80, 0x80 }) },
+        // JUCE reads these as characters, here at the end of a parameter's id.
+        { "overlong two-byte sequence", withBytes ("\" value", { 0xc1, 0xbf }) },
+        { "overlong three-byte sequence", withBytes ("\" value", { 0xe0, 0x81, 0xbf }) },
+        { "overlong four-byte sequence", withBytes ("\" value", { 0xf0, 0x80, 0x81, 0xbf }) },
+        { "lead byte 0xf5", withBytes ("\" value", { 0xf5, 0x80, 0x80, 0x80 }) },
+        { "sequence missing its last continuation byte", withBytes ("\" value", { 0xe2, 0x82, 0x61 }) },
         { "lead byte 0xff", withBytes ("<PARAM", { 0xff }) },
     };
 
@@ -91,6 +97,8 @@ TEST_F (SavedStateTest, ProcessingInstructionAfterTheDeclarationIsIgnored)
         donorText.replace ("</TOLVAQUEN>", "<?note?>text</TOLVAQUEN>"),
         donorText.replace ("<PARAM id=\"gain\"", "<?note?><PARAM id=\"gain\""),
         donorText.replace ("?> <TOLVAQUEN", "?> <?note?> <TOLVAQUEN"),
+        // Even the declaration, one character in.
+        " " + donorText,
     };
 
     for (const auto& text : texts)
@@ -122,6 +130,35 @@ TEST_F (SavedStateTest, TextNestedTooDeepIsIgnored)
         SCOPED_TRACE (name);
         expectIgnored (blockWithText (text));
     }
+}
+
+// The check follows the nesting to 256 levels, the root's included: a text that deep loads, with
+// however many elements side by side, and one level deeper is ignored, as is the same depth when
+// each tag holds a quoted "/>", which closes nothing.
+TEST_F (SavedStateTest, TextNestedUpToTheLimitLoads)
+{
+    const auto inRoot = [this] (const juce::String& inner) { return blockWithText (donorText.replace ("</TOLVAQUEN>", inner + "</TOLVAQUEN>")); };
+    const auto nested = [] (const juce::String& open, int depth) {
+        return juce::String::repeatedString (open, depth) + juce::String::repeatedString ("</a>", depth);
+    };
+
+    const std::vector<std::pair<const char*, juce::String>> loading {
+        { "255 levels inside the root", nested ("<a>", 255) },
+        { "300 empty elements side by side", juce::String::repeatedString ("<a/>", 300) },
+        { "300 elements side by side", juce::String::repeatedString ("<a></a>", 300) },
+    };
+
+    for (const auto& [name, inner] : loading)
+    {
+        SCOPED_TRACE (name);
+        giveOwnSound (processor, 0.15f);
+        const auto version = processor.curveVersion.load();
+        restoreState (processor, inRoot (inner));
+        expectDonorSound (version + 1);
+    }
+
+    expectIgnored (inRoot (nested ("<a>", 256)));
+    expectIgnored (inRoot (nested ("<a x=\"/>\">", 256)));
 }
 
 // An XML character reference can put characters into the curve text that UTF-8 cannot hold:
@@ -163,6 +200,8 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     text = withValue (text, id::tone, "-1e+0000000000000000000000000099999999999");
     text = withValue (text, id::hall, "nan");
     text = withValue (text, id::cutoff, "-nan");
+    // An exponent that, overflowing, would wrap round to 0 and read as 1.
+    text = withValue (text, id::tempo, "1e4294967296");
     ASSERT_TRUE (text.contains ("\"nan\""));
 
     restoreState (processor, blockWithText (text));
@@ -171,6 +210,7 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     EXPECT_EQ (plainValue (processor, id::tone), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::hall), 0.3f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::cutoff), 900.0f);
+    EXPECT_EQ (plainValue (processor, id::tempo), 240.0f);
     EXPECT_EQ (plainValue (processor, id::swell), plainValue (donor, id::swell));
 
     const auto saved = juce::parseXML (textOf (saveState (processor)));
@@ -194,19 +234,28 @@ TEST_F (SavedStateTest, TextEndingInsideACharacterReferenceIsIgnored)
         endingIn ("0.00000", "&#x12345678"),
         withLengthField (blockWithText (donorText.replace ("</TOLVAQUEN>", "&#x41;</TOLVAQUEN>")),
                          (juce::uint32) donorText.indexOf ("</TOLVAQUEN>") + 5),
+        endingIn ("</TOLVAQUEN>", "&"),
     };
 
     for (const auto& block : blocks)
         expectIgnored (block);
 
-    // A reference that is complete reads as its character.
-    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"&#x41;&#66;\" ")));
-    EXPECT_EQ (processor.parameterState.state.getProperty ("note").toString(), "AB");
+    // Past eight hexadecimal or twelve decimal digits, or before the first, JUCE's reader gives up
+    // on a reference and takes what follows for text; such a block is ignored as well.
+    for (const auto* reference : { "&#x000000041;", "&#0000000000065;", "&#;", "&#x;" })
+    {
+        SCOPED_TRACE (reference);
+        expectIgnored (blockWithText (donorText.replace ("<TOLVAQUEN ", juce::String ("<TOLVAQUEN note=\"") + reference + "\" ")));
+    }
+
+    // A reference that is complete reads as its character, up to the digits JUCE reads.
+    restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"&#x41;&#66;&#x00000043;&#000000000068;&amp;&lt;&gt;&quot;&apos;\" ")));
+    EXPECT_EQ (processor.parameterState.state.getProperty ("note").toString(), "ABCD&<>\"'");
 }
 
 TEST_F (SavedStateTest, NonAsciiTextIsKept)
 {
-    const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9");
+    const auto note = juce::String::fromUTF8 ("L\xc3\xa4nge \xe2\x80\x93 \xf0\x9f\x8e\xb9 \x7f");
     restoreState (processor, blockWithText (donorText.replace ("<TOLVAQUEN ", "<TOLVAQUEN note=\"" + note + "\" ")));
 
     expectDonorSound (3);

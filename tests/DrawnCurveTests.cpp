@@ -180,6 +180,11 @@ TEST (DrawnCurve, TextFormKeepsAtMostThirtyTwoPoints)
     const auto curve = curveFromString (items.joinIntoString ("|"));
     EXPECT_EQ (curve.count, 32);
     EXPECT_EQ (curve.x[31], 1.0f);
+
+    // A record that never went through normaliseCurve is written with its 32 points at most.
+    DrawnCurve tooMany;
+    tooMany.count = 40;
+    EXPECT_EQ (juce::StringArray::fromTokens (curveToString (tooMany), "|", "").size(), 32);
 }
 
 TEST (DrawnCurve, TextRoundTripKeepsPointsToItsDecimals)

@@ -388,6 +388,25 @@ TEST (ProcessorOutput, PreparingAgainAtTheSameRateKeepsVoicesAndReleasesScreenKe
     EXPECT_EQ (host.processor.displayProgress.load(), -1.0f);
 }
 
+// Preparing again starts from silence: the hall of what played before does not ring on.
+TEST (ProcessorOutput, PreparingAgainClearsTheHall)
+{
+    ProcessorHarness host (48000.0, 480);
+    host.setParameter (ParameterIds::hall, 0.5f);
+    host.setParameter (ParameterIds::length, 11.0f); // "1/2": 1 s at 120 BPM
+    host.setParameter (ParameterIds::release, 0.01f);
+    host.noteOn (60);
+    host.render (1.1);
+    ASSERT_EQ (host.processor.displayProgress.load(), -1.0f) << "the riser has ended";
+
+    const auto tail = host.render (0.05);
+    ASSERT_GT (tail.getMagnitude (0, tail.getNumSamples()), 1.0e-3f);
+
+    host.prepare (48000.0, 480);
+    const auto after = host.render (0.05);
+    EXPECT_EQ (after.getMagnitude (0, after.getNumSamples()), 0.0f);
+}
+
 // The hall is the only thing that sounds once the voices have ended: on a mono output it runs
 // on the one channel, about half as loud as on the left of a stereo output, whose reverb takes
 // both sides in.

@@ -125,6 +125,9 @@ TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
         { "length 0", withLength (0) },
         { "length 0x80000000", withLength (0x80000000u) },
         { "length 0xffffffff", withLength (0xffffffffu) },
+        // Read as JUCE reads it, a negative length leaves no text; a check that took it as a
+        // size would search past the block for the zero that is not there.
+        { "length 0x80000000 over a text without its zero", [] (const juce::MemoryBlock&, const juce::String& text) { return withLengthField (blockWithText (text, false), 0x80000000u); } },
         { "length with the top bit added", [] (const juce::MemoryBlock& valid, const juce::String&) { return withLengthField (valid, lengthField (valid) | 0x80000000u); } },
         { "length 1", withLength (1) },
         { "length cut before the first PARAM", cutBefore ("<PARAM") },
@@ -185,6 +188,13 @@ TEST_F (SavedStateTest, TextEndsAtTheLengthOrAtAZeroByte)
     block.append ("<garbage", 8);
     restoreState (processor, withLengthField (block, (juce::uint32) block.getSize() - 8));
     expectDonorSound (5);
+
+    // Nor is it checked: behind the counted bytes, markup that JUCE's reader must never be given
+    // does not keep the block from loading.
+    giveOwnSound (processor, 0.15f);
+    auto beyond = blockWithText (donorText + "<!DOCTYPE x [<!ENTITY e \"&e;&e;\">]><?pi?>text");
+    restoreState (processor, withLengthField (beyond, documentLength));
+    expectDonorSound (7);
 }
 
 TEST_F (SavedStateTest, RootNameIsComparedWithoutCase)
