@@ -25,7 +25,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The X11 libraries that JUCE loads and unloads again leave leaks behind that no longer have a
 # module to name, so the tests run without leak detection; the fuzzers keep it.
-ASAN_OPTIONS=detect_leaks=0:$CHECKS xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+ASAN_OPTIONS=detect_leaks=0:$CHECKS scripts/private-display.sh \
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE e2e
 
 export ASAN_OPTIONS=detect_leaks=1:$CHECKS
@@ -34,8 +34,11 @@ FUZZ_BIN="$BUILD_DIR/tests/fuzz"
 CORPUS="$BUILD_DIR/fuzz-corpus"
 FINDINGS="$BUILD_DIR/fuzz-findings"
 
+# Each program that loads JUCE's GUI gets an X display of its own, like the tests: without one
+# it would fall back to :0, whatever server (another job's, say) happens to be there, and be
+# ended by Xlib when that server goes away.
 rm -rf "$CORPUS/seeds"
-"$FUZZ_BIN/TolvaquenFuzzSeeds" "$CORPUS/seeds"
+scripts/private-display.sh "$FUZZ_BIN/TolvaquenFuzzSeeds" "$CORPUS/seeds"
 mkdir -p "$CORPUS/state" "$CORPUS/curve" "$CORPUS/component" "$FINDINGS"
 
 run_fuzzer ()
@@ -43,7 +46,8 @@ run_fuzzer ()
     local fuzzer=$1 kind=$2
     echo "== $fuzzer: ${FUZZ_SECONDS} s"
     # New inputs go into the first folder; the seeds are only read.
-    "$FUZZ_BIN/$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+    scripts/private-display.sh "$FUZZ_BIN/$fuzzer" \
+        -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
         -dict="tests/fuzz/$kind.dict" -artifact_prefix="$FINDINGS/$fuzzer-" -print_final_stats=1 \
         "$CORPUS/$kind" "$CORPUS/seeds/$kind"
 }

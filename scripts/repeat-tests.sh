@@ -27,8 +27,7 @@ START=$(date +%s)
 
 for ((run = 1; run <= RUNS; run++)); do
     rm -f "$FAILED_LIST"
-    # -noreset: the display stays up while no test holds a connection to it.
-    if xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    if scripts/private-display.sh \
         ctest --test-dir "$BUILD_DIR" -j "$JOBS" -LE e2e --output-on-failure "$@" > "$LOGS/run-$run.log" 2>&1; then
         rm -f "$LOGS/run-$run.log"
     else

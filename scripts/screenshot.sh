@@ -23,7 +23,7 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch"
 export PROGRAM="$program" OUT="$out"
 
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+"$(dirname "$0")/private-display.sh" bash -c '
     "$PROGRAM" &
     pid=$!
     trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT

@@ -9,6 +9,7 @@
 # Needs Xvfb and xdotool (scripts/install-packages.sh).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/private-display.sh"
 
 BUILD_DIR=${1:?usage: standalone-damaged-settings.sh <build-dir> <saved settings file>}
 SAVED=${2:?usage: standalone-damaged-settings.sh <build-dir> <saved settings file>}
@@ -37,12 +38,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -noreset: the server does not reset between the program's starts, when the program that
-# starts next may just be connecting.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" > /dev/null 2>&1 &
-XVFB_PID=$!
-timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$WORK/display")
+# One display for all of the program's starts: it does not reset between them (-noreset).
+start_private_display || { echo "FAIL: Xvfb did not start"; exit 1; }
+XVFB_PID=$PRIVATE_DISPLAY_PID
 
 # The program's settings file is ~/.config/Tolvaquen.settings.
 export HOME=$WORK/home

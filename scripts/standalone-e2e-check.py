@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Helpers for standalone-e2e.sh: writes and reads the stand-alone program's settings file and
-measures what was recorded from its JACK outputs. Standard library only."""
+measures what was recorded from its JACK outputs. windows-check.sh reads the settings file of
+the Windows program with it. Standard library only."""
 
 import argparse
 import array
@@ -124,7 +125,7 @@ def cmd_write_settings(args):
 def cmd_check_settings(args):
     settings = read_settings(args.settings)
     setup = settings.get("audioSetup")
-    if not isinstance(setup, ET.Element) or setup.get("deviceType") != "JACK":
+    if not args.any_device and (not isinstance(setup, ET.Element) or setup.get("deviceType") != "JACK"):
         fail("the settings file lost the JACK device set-up")
 
     state = read_state(args.settings)
@@ -141,7 +142,7 @@ def cmd_check_settings(args):
             fail("parameter %s is %s, expected %s" % (key, values.get(key), value))
     if args.same_state_as and read_settings(args.same_state_as).get("filterState") != settings["filterState"]:
         fail("the saved state differs from the one in " + args.same_state_as)
-    print("settings: JACK set-up kept, state holds " +
+    print("settings: " + ("" if args.any_device else "JACK set-up kept, ") + "state holds " +
           ", ".join("%s=%g" % (k, values[k]) for k in sorted(expected)) +
           ("" if curve is None else ", drawnCurve=" + curve) +
           ("" if not args.same_state_as else "; the same state as in " + args.same_state_as))
@@ -391,6 +392,8 @@ def main():
     check.add_argument("settings")
     check.add_argument("--expect", action="append", default=[], metavar="ID=VALUE")
     check.add_argument("--same-state-as", help="settings file whose saved state must be the same, byte for byte")
+    check.add_argument("--any-device", action="store_true",
+                       help="whatever audio device set-up the file holds, if any (Wine has no sound card)")
     check.set_defaults(run=cmd_check_settings)
 
     layout = sub.add_parser("wav-layout")

@@ -13,6 +13,7 @@ set -euo pipefail
 BUILD_DIR=${1:?usage: standalone-e2e.sh <build-dir>}
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/find-window.sh"
+. "$HERE/private-display.sh"
 # The checker needs the standard library alone; Debian's own interpreter starts quickest.
 PYTHON=$(command -v /usr/bin/python3 || echo python3)
 CHECK="timeout 120 $PYTHON $HERE/standalone-e2e-check.py"
@@ -75,10 +76,9 @@ timeout 20 jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK 
 # -noreset: the server would otherwise reset each time its last client leaves, between one
 # start of the program and the next. Key auto-repeat stays on, as on every desktop: a key held
 # down must still hold its riser while X repeats it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-timeout 20 bash -c "until [ -s '$WORK/display' ]; do sleep 0.1; done" || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$WORK/display")
+start_private_display "$WORK/xvfb.log" || { echo "FAIL: Xvfb did not start"; exit 1; }
+PIDS+=("$PRIVATE_DISPLAY_PID")
+log "X display $DISPLAY"
 
 # The program's settings file is ~/.config/Tolvaquen.settings.
 export HOME=$WORK/home

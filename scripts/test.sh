@@ -14,11 +14,8 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-# Editor tests paint off-screen but still want an X display for fonts and the desktop. With
-# -noreset the server stays as it is when its last client leaves: a reset would close the
-# connection that the next test (or a plug-in's message thread) is just opening.
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+# Editor tests paint off-screen but still want an X display for fonts and the desktop.
+scripts/private-display.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
 
 if [ "${TOLVAQUEN_SANITIZED:-1}" != 0 ]; then
     scripts/fuzz.sh build-fuzz

@@ -8,9 +8,13 @@ project=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "${1:-$project/build-windows}"
 build=$(cd "${1:-$project/build-windows}" && pwd)
 cd "$project"
+. scripts/find-window.sh
+. scripts/private-display.sh
 jobs=${JOBS:-$(nproc)}
 triplet=x86_64-w64-mingw32
 wine=/usr/lib/wine/wine64
+# The settings checker needs the standard library alone; Debian's own interpreter starts quickest.
+python=$(command -v /usr/bin/python3 || echo python3)
 wineserver=/usr/lib/wine/wineserver
 
 started=$SECONDS
@@ -155,20 +159,12 @@ cleanUp()
 }
 trap cleanUp EXIT
 
-displayFile="$build/xvfb-display"
-rm -f "$displayFile"
-# -noreset: the server does not reset when one Wine program leaves and the next connects.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$displayFile" 2> /dev/null &
-xvfbPid=$!
-for _ in $(seq 50); do
-    [[ -s "$displayFile" ]] && break
-    sleep 0.1
-done
-if [[ ! -s "$displayFile" ]]; then
+# One display for every Wine program: it does not reset when one leaves and the next connects.
+if ! start_private_display; then
     echo "[windows] Xvfb did not start"
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$displayFile")"
+xvfbPid=$PRIVATE_DISPLAY_PID
 
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     timeout 180 "$wine" wineboot -i >> "$wineLog" 2>&1 || true
@@ -186,7 +182,61 @@ windowShown()
     xwininfo -root -tree 2> /dev/null | grep -Fq '"Tolvaquen"'
 }
 
-timeout 90 "$wine" "$(windowsPath "$exe")" >> "$wineLog" 2>&1 &
+# When the user logs off or shuts down with the program open, Windows asks its window whether
+# the session may end (WM_QUERYENDSESSION) and may end the process at any time once the session
+# ends; the program saves the instrument's state as it is asked. wineboot --end-session ends the
+# session as Windows does. A noise colour chosen in the window must then be in the settings file.
+endSession()
+{
+    local window width height border title endResult=0 exitCode=0 settings
+    window=$(find_window) || { check "the window of Tolvaquen.exe is found" false; return; }
+    width=$(timeout 10 xwininfo -id "$window" | awk '/^  Width:/ { print $2 }')
+    height=$(timeout 10 xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+    # JUCE's own title bar and border around the editor at its design size of 980 x 680.
+    border=$(( (width - 980) / 2 ))
+    title=$(( height - 2 * border - 680 ))
+
+    # "Samt", the last of the seven noise buttons across (472, 12, 490, 28). Under Wine the
+    # window does not repaint after the click, so the saved state alone tells that it landed;
+    # a second click on the same choice, well apart from the first, keeps one lost click on a
+    # busy machine from failing the check.
+    for _ in 1 2; do
+        timeout 10 xdotool mousemove --window "$window" $(( border + 472 + 6 * 70 + 35 )) $(( border + title + 26 ))
+        sleep 0.2
+        timeout 10 xdotool click 1
+        sleep 1
+    done
+
+    timeout 60 "$wine" wineboot --end-session >> "$wineLog" 2>&1 || endResult=$?
+    check "wineboot --end-session ends the session (exit code $endResult)" test "$endResult" -eq 0
+    for _ in $(seq 60); do
+        hasEnded "$standalonePid" && break
+        sleep 0.5
+    done
+    check "Tolvaquen.exe has ended with the session" hasEnded "$standalonePid"
+    kill "$standalonePid" 2> /dev/null || true
+    wait "$standalonePid" 2> /dev/null || exitCode=$?
+    standalonePid=""
+    echo "      exit code $exitCode"
+
+    settings=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Tolvaquen/Tolvaquen.settings' | head -n 1)
+    check "Tolvaquen.exe has written its settings file" test -n "$settings"
+    if [[ -n "$settings" ]]; then
+        check "the settings file holds the state with the noise colour chosen" \
+            timeout 60 "$python" "$project/scripts/standalone-e2e-check.py" check-settings --any-device \
+            "$settings" --expect noise=6
+    fi
+}
+
+hasEnded()
+{
+    ! kill -0 "$1" 2> /dev/null
+}
+
+# The program keeps its settings in %APPDATA%\Tolvaquen; it starts here without any.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tolvaquen
+
+timeout 180 "$wine" "$(windowsPath "$exe")" >> "$wineLog" 2>&1 &
 standalonePid=$!
 
 shown=1
@@ -208,6 +258,7 @@ if [[ $shown -eq 0 ]]; then
     check "Tolvaquen.exe stays up" kill -0 "$standalonePid"
     import -window root "$build/windows-standalone.png"
     echo "      screenshot: $build/windows-standalone.png"
+    endSession
 fi
 
 kill "$standalonePid" 2> /dev/null || true

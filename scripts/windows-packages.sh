@@ -28,4 +28,4 @@ whenAptIsFree $SUDO apt-get update
 whenAptIsFree $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     cmake ninja-build ccache dpkg-dev \
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    wine64 xvfb xauth x11-utils imagemagick
+    wine64 xvfb xauth x11-utils imagemagick xdotool python3
