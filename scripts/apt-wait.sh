@@ -26,22 +26,31 @@ aptLockHolder() {
 # Runs the given apt-get command line once no other package manager holds apt's locks, waiting
 # up to aptWaitSeconds for that.
 whenAptIsFree() {
-    local deadline=$((SECONDS + aptWaitSeconds)) holder
-    holder=$(aptLockHolder)
-    if [ -n "$holder" ]; then
-        echo "Waiting for another package manager to finish (process $holder," \
-            "$(cat "/proc/$holder/comm" 2> /dev/null || echo unknown))..." >&2
-    fi
-    while [ -n "$holder" ]; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "error: apt's locks are still held by process $holder after" \
-                "$((aptWaitSeconds / 60)) minutes; run this again once it has finished." >&2
-            return 1
-        fi
-        sleep 2
+    local deadline=$((SECONDS + aptWaitSeconds)) holder result
+    while :; do
         holder=$(aptLockHolder)
+        if [ -n "$holder" ]; then
+            echo "Waiting for another package manager to finish (process $holder," \
+                "$(cat "/proc/$holder/comm" 2> /dev/null || echo unknown))..." >&2
+        fi
+        while [ -n "$holder" ]; do
+            if [ "$SECONDS" -ge "$deadline" ]; then
+                echo "error: apt's locks are still held by process $holder after" \
+                    "$((aptWaitSeconds / 60)) minutes; run this again once it has finished." >&2
+                return 1
+            fi
+            sleep 2
+            holder=$(aptLockHolder)
+        done
+        # Another run may still take dpkg's locks before this one does; apt-get install then
+        # waits for them itself, for the rest of the time. apt-get update ignores that option and
+        # fails at once on the lock of the package lists, as when two runs start together: it
+        # runs again once the other one has finished.
+        result=0
+        "$@" -o DPkg::Lock::Timeout=$((deadline - SECONDS)) || result=$?
+        holder=$(aptLockHolder)
+        if [ "$result" = 0 ] || [ -z "$holder" ] || [ "$SECONDS" -ge "$deadline" ]; then
+            return "$result"
+        fi
     done
-    # Another run may still take dpkg's locks before this one does; apt-get install then waits
-    # for them itself, for the rest of the time. (apt-get update ignores this option.)
-    "$@" -o DPkg::Lock::Timeout=$((deadline - SECONDS))
 }
