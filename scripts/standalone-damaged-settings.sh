@@ -51,7 +51,8 @@ mkdir -p "$HOME/.config"
 DAMAGED=()
 
 # The program shows its window within the time it takes to start (a stall fails here rather
-# than hanging), then is stopped; closing it would save over what is being checked.
+# than hanging), then is killed: closing it, or any signal it can catch, would save over what is
+# being checked.
 start_and_stop() {
     local name=$1
     "$APP" > "$WORK/$name.log" 2>&1 &
@@ -61,7 +62,8 @@ start_and_stop() {
         cat "$WORK/$name.log"
         exit 1
     fi
-    stop "$APP_PID"
+    kill -KILL "$APP_PID" 2> /dev/null || true
+    wait "$APP_PID" 2> /dev/null || true
     APP_PID=""
 }
 

@@ -58,7 +58,7 @@ if ! { cmake -S "$project" -B "$build" -G Ninja \
            -DTOLVAQUEN_MINGW_PREFIX="$build/mingw-prefix" \
            -DTOLVAQUEN_TESTS=OFF -DTOLVAQUEN_BENCHMARKS=OFF \
            "${launcher[@]}" \
-       && cmake --build "$build" -j "$jobs" --target Tolvaquen_VST3 Tolvaquen_Standalone TolvaquenWinHost; } \
+       && cmake --build "$build" -j "$jobs" --target Tolvaquen_VST3 Tolvaquen_Standalone TolvaquenWinHost TolvaquenEndSession; } \
        > "$buildLog" 2>&1; then
     grep -E -m 20 'error|Error' "$buildLog" || true
     tail -n 40 "$buildLog"
@@ -72,8 +72,9 @@ exe="$artefacts/Standalone/Tolvaquen.exe"
 bundle="$artefacts/VST3/Tolvaquen.vst3"
 dll="$bundle/Contents/x86_64-win/Tolvaquen.vst3"
 host="$build/tests/windows/TolvaquenWinHost_artefacts/Release/TolvaquenWinHost.exe"
+ender="$build/tests/windows/TolvaquenEndSession.exe"
 
-for file in "$exe" "$dll" "$host"; do
+for file in "$exe" "$dll" "$host" "$ender"; do
     if [[ ! -f "$file" ]]; then
         echo "[windows] missing: $file"
         exit 1
@@ -135,6 +136,7 @@ check "the VST 3 DLL exports GetPluginFactory, InitDll and ExitDll" exportsEntry
 check "Tolvaquen.exe imports only system DLLs" importsOnlySystemDlls "$exe"
 check "the VST 3 DLL imports only system DLLs" importsOnlySystemDlls "$dll"
 check "the console host imports only system DLLs" importsOnlySystemDlls "$host"
+check "the session ender imports only system DLLs" importsOnlySystemDlls "$ender"
 
 # --- Under Wine and Xvfb ----------------------------------------------------------------------
 
@@ -182,33 +184,76 @@ windowShown()
     xwininfo -root -tree 2> /dev/null | grep -Fq '"Tolvaquen"'
 }
 
-# When the user logs off or shuts down with the program open, Windows asks its window whether
-# the session may end (WM_QUERYENDSESSION) and may end the process at any time once the session
-# ends; the program saves the instrument's state as it is asked. wineboot --end-session ends the
-# session as Windows does. A noise colour chosen in the window must then be in the settings file.
-endSession()
+# The program keeps its settings in %APPDATA%\Tolvaquen; each start here begins without any.
+startStandalone()
 {
-    local window width height border title endResult=0 exitCode=0 settings
-    window=$(find_window) || { check "the window of Tolvaquen.exe is found" false; return; }
+    local shown=1
+    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tolvaquen
+    timeout 180 "$wine" "$(windowsPath "$exe")" >> "$wineLog" 2>&1 &
+    standalonePid=$!
+
+    for _ in $(seq 120); do
+        if windowShown; then
+            shown=0
+            break
+        fi
+        if ! kill -0 "$standalonePid" 2> /dev/null; then
+            break
+        fi
+        sleep 0.5
+    done
+    check "Tolvaquen.exe shows its window titled \"Tolvaquen\"" test "$shown" -eq 0
+    return $shown
+}
+
+stopStandalone()
+{
+    kill "$standalonePid" 2> /dev/null || true
+    wait "$standalonePid" 2> /dev/null || true
+    standalonePid=""
+}
+
+hasEnded()
+{
+    ! kill -0 "$1" 2> /dev/null
+}
+
+# Prints "x y", the middle of the noise button numbered from 0 (Weiß, the default) to 6 (Samt) in
+# the program's window; the seven buttons share the row (472, 12, 490, 28) of the editor.
+noiseButton()
+{
+    local window width height border title
+    window=$(find_window) || { check "the window of Tolvaquen.exe is found" false; return 1; }
     width=$(timeout 10 xwininfo -id "$window" | awk '/^  Width:/ { print $2 }')
     height=$(timeout 10 xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
     # JUCE's own title bar and border around the editor at its design size of 980 x 680.
     border=$(( (width - 980) / 2 ))
     title=$(( height - 2 * border - 680 ))
+    echo "$(( border + 472 + $1 * 70 + 35 )) $(( border + title + 26 ))"
+}
 
-    # "Samt", the last of the seven noise buttons across (472, 12, 490, 28). Under Wine the
-    # window does not repaint after the click, so the saved state alone tells that it landed;
-    # a second click on the same choice, well apart from the first, keeps one lost click on a
-    # busy machine from failing the check.
+# Clicks a noise button as the user does. Under Wine the window does not repaint after the click,
+# so the saved state alone tells that it landed; a second click on the same choice, well apart
+# from the first, keeps one lost click on a busy machine from failing the check.
+chooseNoise()
+{
+    local window position
+    position=$(noiseButton "$1") || return 1
+    window=$(find_window) || return 1
+
     for _ in 1 2; do
-        timeout 10 xdotool mousemove --window "$window" $(( border + 472 + 6 * 70 + 35 )) $(( border + title + 26 ))
+        timeout 10 xdotool mousemove --window "$window" $position
         sleep 0.2
         timeout 10 xdotool click 1
         sleep 1
     done
+}
 
-    timeout 60 "$wine" wineboot --end-session >> "$wineLog" 2>&1 || endResult=$?
-    check "wineboot --end-session ends the session (exit code $endResult)" test "$endResult" -eq 0
+# Once the session's end has reached the program, its process must end and the settings file must
+# hold the state with the noise colour chosen.
+checkEndedAndSaved()
+{
+    local noise=$1 exitCode=0 settings
     for _ in $(seq 60); do
         hasEnded "$standalonePid" && break
         sleep 0.5
@@ -222,49 +267,56 @@ endSession()
     settings=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Tolvaquen/Tolvaquen.settings' | head -n 1)
     check "Tolvaquen.exe has written its settings file" test -n "$settings"
     if [[ -n "$settings" ]]; then
-        check "the settings file holds the state with the noise colour chosen" \
+        check "the settings file holds the state with the noise colour chosen (noise=$noise)" \
             timeout 60 "$python" "$project/scripts/standalone-e2e-check.py" check-settings --any-device \
-            "$settings" --expect noise=6
+            "$settings" --expect "noise=$noise"
     fi
 }
 
-hasEnded()
+# When the user logs off or shuts down with the program open, Windows asks its window whether
+# the session may end (WM_QUERYENDSESSION) and may end the process at any time once the session
+# ends; the program saves the instrument's state as it is asked. The session ender clicks a noise
+# button, asks the window at once and ends the process the moment it has answered: the state with
+# that colour must be on disk by then. A click that the program had seconds to take would already
+# be in the file through the program's own saving of every change.
+endSessionStrictly()
 {
-    ! kill -0 "$1" 2> /dev/null
+    local enderLog="$build/windows-end-session.log" enderResult=0 position
+    position=$(noiseButton "$1") || return 1
+    timeout 120 "$wine" "$(windowsPath "$ender")" --click $position > "$enderLog" 2>&1 || enderResult=$?
+    grep -v -i -e '^[[:space:]]*$' -e 'alsa' "$enderLog" | sed -e 's/\r$//' -e 's/^/      /' || true
+    check "the window answers WM_QUERYENDSESSION and its process is ended at once (exit code $enderResult)" \
+        test "$enderResult" -eq 0
 }
 
-# The program keeps its settings in %APPDATA%\Tolvaquen; it starts here without any.
-rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tolvaquen
+# wineboot --end-session ends the session as Windows does.
+endSessionAsWine()
+{
+    local endResult=0
+    timeout 60 "$wine" wineboot --end-session >> "$wineLog" 2>&1 || endResult=$?
+    check "wineboot --end-session ends the session (exit code $endResult)" test "$endResult" -eq 0
+}
 
-timeout 180 "$wine" "$(windowsPath "$exe")" >> "$wineLog" 2>&1 &
-standalonePid=$!
-
-shown=1
-for _ in $(seq 120); do
-    if windowShown; then
-        shown=0
-        break
-    fi
-    if ! kill -0 "$standalonePid" 2> /dev/null; then
-        break
-    fi
-    sleep 0.5
-done
-check "Tolvaquen.exe shows its window titled \"Tolvaquen\"" test "$shown" -eq 0
-
-if [[ $shown -eq 0 ]]; then
+if startStandalone; then
     # Time to finish painting, and to show that it stays up.
     sleep 3
     check "Tolvaquen.exe stays up" kill -0 "$standalonePid"
     import -window root "$build/windows-standalone.png"
     echo "      screenshot: $build/windows-standalone.png"
-    endSession
+    if endSessionStrictly 6; then
+        checkEndedAndSaved 6
+    fi
 fi
+stopStandalone
+phaseDone "stand-alone program, ended the moment it answers"
 
-kill "$standalonePid" 2> /dev/null || true
-wait "$standalonePid" 2> /dev/null || true
-standalonePid=""
-phaseDone "stand-alone program"
+# Another colour than the first start's, so that this start proves its own save.
+if startStandalone && chooseNoise 5; then
+    endSessionAsWine
+    checkEndedAndSaved 5
+fi
+stopStandalone
+phaseDone "stand-alone program, session ended by wineboot"
 
 hostLog="$build/windows-host.log"
 hostResult=0

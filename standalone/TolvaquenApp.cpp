@@ -1,4 +1,7 @@
+#include "QuitSignals.h"
 #include "SettingsFileCheck.h"
+#include "SettingsWriter.h"
+#include "StateKeeper.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -9,7 +12,10 @@
 namespace
 {
 // JUCE's own stand-alone application (juce::StandaloneFilterApp), with the same window, options
-// menu and settings file, except that a damaged settings file is set aside before JUCE reads it.
+// menu and settings file, except that a damaged settings file is set aside before JUCE reads it,
+// and that the user's state reaches the settings file however the program ends: every change is
+// written within a second, and a quit that the system or a signal asks for saves as the close
+// button does.
 class TolvaquenApp final : public juce::JUCEApplication
 {
 public:
@@ -25,6 +31,9 @@ public:
 #else
         options.folderName = "";
 #endif
+        // Written only through SettingsWriter, which leaves another open copy's later changes in
+        // place; JUCE's own delayed save would write this copy's values whole.
+        options.millisecondsBeforeSaving = -1;
 
         appProperties.setStorageParameters (options);
     }
@@ -36,25 +45,41 @@ public:
 
     void initialise (const juce::String&) override
     {
+        auto* settings = checkedSettings();
+
+        if (settings != nullptr)
+            settingsWriter = std::make_unique<SettingsWriter> (*settings, appProperties.getStorageParameters());
+
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            checkedSettings(),
+            settings,
             false);
+
+        if (settings != nullptr)
+            stateKeeper = std::make_unique<StateKeeper> (*mainWindow->pluginHolder, *settingsWriter);
+
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         mainWindow->setVisible (true);
     }
 
     void shutdown() override
     {
+        quitSignals = nullptr;
+        stateKeeper = nullptr;
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settingsWriter != nullptr)
+            settingsWriter->write();
     }
 
     void systemRequestedQuit() override
     {
-        if (mainWindow != nullptr)
-            mainWindow->pluginHolder->savePluginState();
+        // Windows may end the process as soon as the window has answered that the session may
+        // end, so the file is written now rather than in shutdown().
+        if (stateKeeper != nullptr)
+            stateKeeper->saveNow();
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -73,7 +98,7 @@ private:
     // ApplicationProperties reads the user's settings file and, behind it, the one common to all
     // users (the same file on Linux). A damaged one that cannot be set aside stays unread: the
     // program then runs without settings, which JUCE's window supports.
-    juce::PropertySet* checkedSettings()
+    juce::PropertiesFile* checkedSettings()
     {
         auto options = appProperties.getStorageParameters();
         options.commonToAllUsers = false;
@@ -88,7 +113,10 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
+    std::unique_ptr<SettingsWriter> settingsWriter;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StateKeeper> stateKeeper;
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 } // namespace
 
