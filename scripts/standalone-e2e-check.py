@@ -322,15 +322,35 @@ def cmd_check_audio(args):
     # The wall clock of the key presses and the sample clock of the recording agree only roughly
     # (on a loaded machine the dummy driver falls behind), so the risers are found in the
     # recording itself: each starts with the first sound after the previous one has ended.
+    #
+    # A riser that ends at its note-off is bounded from the moment the note was let go, on the
+    # recording's clock, rather than from its onset: on a starved machine xdotool may send the
+    # release seconds after the script asked for it, and that is no fault of the program.
+    released = {}
+    for given in args.released:
+        fields = given.split(",")
+        if len(fields) != 3:
+            fail("--released takes RISER,AT,WITHIN, not %r" % given)
+        n = int(fields[0])
+        if not 1 <= n <= len(args.riser) or n in released:
+            fail("--released: riser %d is not one of the %d given, or given twice" % (n, len(args.riser)))
+        released[n] = (float(fields[1]), float(fields[2]))
+
     ended = 0.0
     onsets = []
     for n, riser in enumerate(args.riser, start=1):
-        sounding, longest = (float(v) for v in riser.split(","))
+        fields = riser.split(",")
+        if len(fields) != (1 if n in released else 2):
+            fail("riser %d: --riser takes SOUNDING,LONGEST, or SOUNDING alone with a --released for it, not %r"
+                 % (n, riser))
+        sounding = float(fields[0])
         onset = first_sound(ended)
         if onset is None:
             fail("riser %d: no sound" % n)
         if n == 1 and onset < 0.2:
             fail("sound at %.2f s, before any note was played" % onset)
+        if n in released and onset > released[n][0]:
+            fail("riser %d: no sound until %.2f s, after its note was let go at %.2f s" % (n, onset, released[n][0]))
         onsets.append(onset)
 
         level = rms(onset, onset + sounding)
@@ -343,10 +363,18 @@ def cmd_check_audio(args):
         end = end_of_sound(onset + sounding, 10 ** (ENDED_DB / 20))
         if end is None:
             fail("riser %d: still sounding when the recording ends" % n)
-        print("  below %d dBFS from %.2f s on, %.2f s after its onset (at most %.2f s)"
-              % (ENDED_DB, end, end - onset, longest))
-        if end - onset > longest:
-            fail("riser %d: still sounding %.2f s after its onset" % (n, longest))
+        if n in released:
+            at, within = released[n]
+            print("  below %d dBFS from %.2f s on, %.2f s after its onset, %.2f s after its note was let go "
+                  "at %.2f s (at most %.2f s)" % (ENDED_DB, end, end - onset, end - at, at, within))
+            if end - at > within:
+                fail("riser %d: still sounding %.2f s after its note was let go" % (n, within))
+        else:
+            longest = float(fields[1])
+            print("  below %d dBFS from %.2f s on, %.2f s after its onset (at most %.2f s)"
+                  % (ENDED_DB, end, end - onset, longest))
+            if end - onset > longest:
+                fail("riser %d: still sounding %.2f s after its onset" % (n, longest))
         ended = end
 
     after = loudest_window(ended + QUIET_STRETCH, frames / rate)
@@ -402,9 +430,14 @@ def main():
 
     audio = sub.add_parser("check-audio")
     audio.add_argument("wav")
-    audio.add_argument("--riser", action="append", required=True, metavar="SOUNDING,LONGEST",
+    audio.add_argument("--riser", action="append", required=True, metavar="SOUNDING[,LONGEST]",
                        help="one riser played, in seconds from its onset: how long it sounds at "
-                            "least, and by when it has ended (release and hall included)")
+                            "least, and by when it has ended (release and hall included); LONGEST "
+                            "is left out for a riser that has a --released")
+    audio.add_argument("--released", action="append", default=[], metavar="RISER,AT,WITHIN",
+                       help="riser number RISER (from 1) ends at its note-off: its note was let go "
+                            "AT seconds into the recording, and it has ended at most WITHIN seconds "
+                            "later")
     audio.add_argument("--note", action="append", default=[], metavar="NAME,RISER,NOTE,ABOVE,FROM,TO",
                        help="riser number RISER (from 1, as given by --riser) was played on the MIDI "
                             "note NOTE and sounds ABOVE semitones higher from FROM to TO seconds after "

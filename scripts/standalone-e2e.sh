@@ -122,14 +122,13 @@ start_program() {
             cat "$WORK/$name.log"
             exit 1
         fi
-        # A user would close the program and start it again. It is ended by a signal rather than
-        # by its close button, which would save the device set-up that it fell back to; the
+        # A user would close the program and start it again. It is killed rather than closed or
+        # signalled, either of which would save the device set-up that it fell back to; the
         # settings file is put back as it was all the same.
         log "$name: JACK could not open the program's client (jackd: $refused);" \
             "starting the program again"
         cp "$WORK/$name.log" "$WORK/$name-refused.log"
-        kill "$APP_PID"
-        timeout 15 tail --pid="$APP_PID" -f /dev/null || kill -9 "$APP_PID" 2> /dev/null || true
+        kill -KILL "$APP_PID"
         wait "$APP_PID" || true
         forget "$APP_PID"
         if [ -f "$WORK/$name-before.settings" ]; then cp "$WORK/$name-before.settings" "$SETTINGS"; fi
@@ -207,17 +206,35 @@ wait_recorded() {
     done
 }
 
-# The frame at which the last note was let go.
+# A frame of the recording in seconds.
+recorded_seconds() {
+    awk -v f="$1" -v r="$RECORDING_RATE" 'BEGIN { printf "%.3f", f / r }'
+}
+
+# The frame at which the last note was let go: the first one that the recorder took after xdotool
+# had sent the release. On a starved machine xdotool can start seconds late, so the risers that
+# end at their note-off are bounded from this frame rather than from their onset. The frames
+# around each xdotool go into the log, to tell a late xdotool from a program slow to react.
 RELEASED=0
+
+# Runs xdotool with the arguments after $1 and logs the recording's time before and after it.
+xdo_timed() {
+    local what=$1 before
+    shift
+    before=$(recorded_frames)
+    xdo "$@"
+    XDO_RETURNED=$(recorded_frames)
+    log "$what: xdotool from $(recorded_seconds "$before") s to $(recorded_seconds "$XDO_RETURNED") s of the recording"
+}
 
 click_key() {
     local pressed
     key_position "$1"
-    xdo mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
-    pressed=$(recorded_frames)
+    xdo_timed "note $1 down" mousemove --window "$WIN" "$KEY_X" "$KEY_Y" mousedown 1
+    pressed=$XDO_RETURNED
     wait_recorded "$2" "$pressed"
-    xdo mouseup 1
-    RELEASED=$(recorded_frames)
+    xdo_timed "note $1 up" mouseup 1
+    RELEASED=$XDO_RETURNED
     # Away from the keyboard, so that a screenshot shows a key as down only while its note is on.
     xdo mousemove --window "$WIN" "$CLOSE_X" $(( CONTENT_Y + 300 ))
 }
@@ -226,15 +243,16 @@ click_key() {
 # base octave, 4); the keyboard has the focus once it has been clicked.
 press_computer_key() {
     local pressed
-    xdo keydown "$1"
-    pressed=$(recorded_frames)
+    xdo_timed "key $1 down" keydown "$1"
+    pressed=$XDO_RETURNED
     wait_recorded "$2" "$pressed"
-    xdo keyup "$1"
-    RELEASED=$(recorded_frames)
+    xdo_timed "key $1 up" keyup "$1"
+    RELEASED=$XDO_RETURNED
 }
 
 # jack_capture writes its time stamp file with the first recorded block: from then on it records,
-# into a 32-bit float WAV file whose header comes first.
+# into a 32-bit float WAV file whose header comes first. It records until it is stopped, at most
+# for the seconds given.
 RECORDER_PID=""
 RECORDING=""
 RECORDING_DATA=0
@@ -254,7 +272,11 @@ start_recording() {
     read -r RECORDING_DATA RECORDING_FRAME RECORDING_RATE <<< "$layout"
 }
 
+# Stops the recording once it holds $1 seconds after its frame $2, so that it reaches as far past
+# the last note as the checks need however late that note came.
 finish_recording() {
+    wait_recorded "$1" "$2"
+    kill -INT "$RECORDER_PID" 2> /dev/null || true
     timeout 30 tail --pid="$RECORDER_PID" -f /dev/null || { echo "FAIL: the recorder did not stop"; exit 1; }
     wait "$RECORDER_PID" || { echo "FAIL: the recorder failed"; exit 1; }
     forget "$RECORDER_PID"
@@ -263,17 +285,20 @@ finish_recording() {
 START=$(date +%s)
 
 # The recordings are measured by their own sample clock, in seconds from each riser's onset:
-# --riser SOUNDING,LONGEST says how long it sounds at least and by when it has ended.
+# --riser SOUNDING,LONGEST says how long it sounds at least and by when it has ended. A riser that
+# ends at its note-off is given as --riser SOUNDING with --released RISER,AT,WITHIN instead: it
+# has ended WITHIN seconds after AT, the time in the recording at which its note was let go.
 
 # First start: no saved state yet, the JACK device chosen in the settings file. One note
 # clicked on the on-screen keyboard plays the default riser (one shot, one bar at 120 BPM: 2 s,
-# release 0.4 s), and the hall's tail (about 16 dB a second) has died away 3 s later.
+# release 0.4 s), and the hall's tail (about 16 dB a second) has died away 3 s later. The
+# recording goes on 6 s past the release, beyond that bound and the quiet after it.
 $CHECK write-settings "$SETTINGS"
 start_program first
-start_recording first 8
+start_recording first 30
 wait_recorded 0.6
 click_key 60 0.3
-finish_recording
+finish_recording 6 "$RELEASED"
 screenshot first
 quit_program first
 $CHECK check-audio "$WORK/first.wav" --riser 2.0,5.4
@@ -284,8 +309,9 @@ $CHECK check-settings "$SETTINGS" --expect tempo=120 --expect hall=0.3
 # no hall, so that a riser's end is plain; and a drawn curve written with whole numbers, which
 # comes back normalised. A short click releases its riser early, and a key on the computer
 # keyboard held for 2.5 s keeps its riser going past its 1 s, which a one-shot riser would not.
-# A note-off lost on the way would leave either riser sounding. The bounds leave room for
-# xdotool starting slowly on a loaded machine.
+# A note-off lost on the way would leave either riser sounding. Each riser must have ended 2.2 s
+# and 2 s after its note was let go, which leaves room for a program briefly starved on a loaded
+# machine; the recording goes on 3 s past the last release.
 #
 # The riser of the computer key "a" also tells which note that key plays: it rises two octaves
 # above its note (octaves=1 is the second choice, 2 Okt) and holds there, and with the comb
@@ -307,16 +333,19 @@ done
 $CHECK write-settings "$SETTINGS" --state-from "$SETTINGS" "${SET[@]}"
 start_program second
 screenshot second
-start_recording second 8
+start_recording second 30
 wait_recorded 0.6
 click_key 60 0.3
+CLICK_RELEASED=$(recorded_seconds "$RELEASED")
 wait_recorded 1.2 "$RELEASED"
 press_computer_key a 2.5
-finish_recording
+KEY_RELEASED=$(recorded_seconds "$RELEASED")
+finish_recording 3 "$RELEASED"
 quit_program second
 # The "a" riser is at its top from 1 s after its onset, and its --riser bound makes sure that it
 # still sounds 1.6 s after it.
-$CHECK check-audio "$WORK/second.wav" --riser 0.2,2.5 --riser 1.6,4.5 --note "a key,2,48,24,1.1,1.6"
+$CHECK check-audio "$WORK/second.wav" --riser 0.2 --released "1,$CLICK_RELEASED,2.2" \
+    --riser 1.6 --released "2,$KEY_RELEASED,2.0" --note "a key,2,48,24,1.1,1.6"
 $CHECK check-settings "$SETTINGS" "${EXPECT[@]}"
 cp "$SETTINGS" "$WORK/after-second.settings"
 
