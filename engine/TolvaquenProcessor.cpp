@@ -125,6 +125,15 @@ void TolvaquenProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     makeParameterValuesReadable (tree, parameterIds);
     parameterState.replaceState (tree);
+
+    // The parameter state keeps each value's text as it came until its parameter moves. A value
+    // that the parameter cannot hold as written (between its steps, beyond its range, a number
+    // with text after it) would be saved again as written while another plays, or not, depending
+    // on what the parameter held before; each is written back as the parameter holds it.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterState.getParameterAsValue (ranged->paramID) = ranged->convertFrom0to1 (ranged->getValue());
+
     setDrawnCurve (curveFromString (parameterState.state.getProperty (drawnCurveProperty).toString()));
 }
 

@@ -185,17 +185,22 @@ TEST_F (SavedStateTest, CurveTextWithUnencodableCharactersStillReads)
     }
 }
 
+namespace
+{
+// The text with the value of one parameter's element replaced.
+juce::String withValue (const juce::String& text, const char* parameterId, const juce::String& value)
+{
+    const auto start = juce::String ("<PARAM id=\"") + parameterId + "\" value=\"";
+    const auto old = text.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf ("\"", false, false);
+    return text.replace (start + old + "\"", start + value + "\"");
+}
+} // namespace
+
 // JUCE's number reader overflows a signed int on both exponents, whose leading zeros it skips
 // (found by fuzzing), and JUCE's parameter state passes a value that is not a number straight
 // on to the parameter.
 TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
 {
-    const auto withValue = [] (const juce::String& text, const char* parameterId, const char* value) {
-        const auto start = juce::String ("<PARAM id=\"") + parameterId + "\" value=\"";
-        const auto old = text.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf ("\"", false, false);
-        return text.replace (start + old + "\"", start + value + "\"");
-    };
-
     auto text = withValue (donorText, id::gain, "1e99999999999");
     text = withValue (text, id::tone, "-1e+0000000000000000000000000099999999999");
     text = withValue (text, id::hall, "nan");
@@ -216,6 +221,39 @@ TEST_F (SavedStateTest, ParameterValuesBeyondRangeOrNotANumber)
     const auto saved = juce::parseXML (textOf (saveState (processor)));
     ASSERT_NE (saved, nullptr);
     EXPECT_FLOAT_EQ ((float) saved->getChildByAttribute ("id", id::hall)->getDoubleAttribute ("value", -1.0), 0.3f);
+}
+
+// JUCE's parameter state keeps a restored value's text in its tree until the parameter moves. A
+// value that its parameter cannot hold as written (between its steps, or a number with text after
+// it) was therefore saved again as written by an instance whose parameter already held the value
+// that plays, and as it plays by any other (found by fuzzing).
+TEST_F (SavedStateTest, ValuesSaveAsTheyPlayWhateverTheInstanceHeldBefore)
+{
+    const auto donorValueText = [this] (const char* parameterId) {
+        return juce::parseXML (donorText)->getChildByAttribute ("id", parameterId)->getStringAttribute ("value");
+    };
+
+    // A tenth of a step of 0.001 above the donor's own tracking, and its swirl with text after it.
+    auto text = withValue (donorText, id::tracking, juce::String (plainValue (donor, id::tracking) + 0.0001, 4));
+    text = withValue (text, id::swirl, donorValueText (id::swirl) + "V38");
+    ASSERT_NE (text, donorText);
+
+    const auto block = blockWithText (text);
+    restoreState (donor, block);
+    restoreState (processor, block);
+
+    const auto saved = saveState (donor);
+    EXPECT_TRUE (saved == saveState (processor));
+
+    const auto savedXml = juce::parseXML (textOf (saved));
+    ASSERT_NE (savedXml, nullptr);
+
+    for (const auto* parameterId : { id::tracking, id::swirl })
+        EXPECT_EQ ((float) savedXml->getChildByAttribute ("id", parameterId)->getDoubleAttribute ("value"),
+                   plainValue (donor, parameterId))
+            << parameterId;
+
+    EXPECT_FALSE (textOf (saved).contains ("V38"));
 }
 
 // JUCE's XML reader takes the character after a hexadecimal character reference for its ";", so
