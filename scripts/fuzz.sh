@@ -45,9 +45,10 @@ run_fuzzer ()
 {
     local fuzzer=$1 kind=$2
     echo "== $fuzzer: ${FUZZ_SECONDS} s"
-    # New inputs go into the first folder; the seeds are only read.
+    # New inputs go into the first folder; the seeds are only read. A fixed seed makes each run
+    # take the same mutations, so that a finding comes back on the next run.
     scripts/private-display.sh "$FUZZ_BIN/$fuzzer" \
-        -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+        -seed=1 -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
         -dict="tests/fuzz/$kind.dict" -artifact_prefix="$FINDINGS/$fuzzer-" -print_final_stats=1 \
         "$CORPUS/$kind" "$CORPUS/seeds/$kind"
 }
