@@ -97,31 +97,24 @@ for ((i = 0; i < count; i++)); do
 done
 
 WINDOWS=()
-CONTENT_X=()
-CONTENT_Y=()
-CLOSE_X=()
-CLOSE_Y=()
+LEFT=()
+TOP=()
+CLOSE_LEFT=()
+CLOSE_TOP=()
 for ((i = 0; i < count; i++)); do
     WINDOWS[i]=$(DISPLAY=${DISPLAYS[i]} find_window) \
         || { echo "FAIL: ${PROGRAMS[i]}: the window did not appear"; cat "$WORK/$i/program.log"; exit 1; }
-    # Without a window manager the X window is JUCE's whole window: its own title bar, a border
-    # and the editor at its design size of 980 x 680.
-    info=$(DISPLAY=${DISPLAYS[i]} timeout 10 xwininfo -id "${WINDOWS[i]}")
-    width=$(awk '/^  Width:/ { print $2 }' <<< "$info")
-    height=$(awk '/^  Height:/ { print $2 }' <<< "$info")
-    border=$(( (width - 980) / 2 ))
-    title=$(( height - 2 * border - 680 ))
-    if [ "$border" -lt 0 ] || [ "$title" -lt 10 ] || [ "$title" -gt 60 ]; then
-        echo "FAIL: ${PROGRAMS[i]}: unexpected window size ${width}x${height}"
+    if ! DISPLAY=${DISPLAYS[i]} window_layout "${WINDOWS[i]}"; then
+        echo "FAIL: ${PROGRAMS[i]}: unexpected window size ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
         exit 1
     fi
-    CONTENT_X[i]=$border
-    CONTENT_Y[i]=$(( border + title ))
-    CLOSE_X[i]=$(( width - border - 15 ))
-    CLOSE_Y[i]=$(( border + title / 2 ))
+    LEFT[i]=$CONTENT_X
+    TOP[i]=$CONTENT_Y
+    CLOSE_LEFT[i]=$CLOSE_X
+    CLOSE_TOP[i]=$CLOSE_Y
     # The pointer off the window, where it wakes nothing up.
     DISPLAY=${DISPLAYS[i]} timeout 10 xdotool mousemove 1270 1010
-    log "${PROGRAMS[i]}: pid ${APP_PIDS[i]} on ${DISPLAYS[i]}, window ${width}x${height}"
+    log "${PROGRAMS[i]}: pid ${APP_PIDS[i]} on ${DISPLAYS[i]}, window ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
 done
 
 sleep "$SETTLE"
@@ -137,7 +130,7 @@ AT_QUIT=()
 for ((i = 0; i < count; i++)); do
     log "${PROGRAMS[i]}: timing $CHANGES changes"
     settings=$WORK/$i/home/.config/Tolvaquen.settings
-    DISPLAY=${DISPLAYS[i]} $HELPER latency --window "${WINDOWS[i]}" --x0 "${CONTENT_X[i]}" --y0 "${CONTENT_Y[i]}" \
+    DISPLAY=${DISPLAYS[i]} $HELPER latency --window "${WINDOWS[i]}" --x0 "${LEFT[i]}" --y0 "${TOP[i]}" \
         --settings "$settings" --check "$HERE/standalone-e2e-check.py" \
         --changes "$CHANGES" --gap "$GAP" --timeout "$TIMEOUT" | tee "$WORK/$i/latency.log"
     last=$(tail -n 1 "$WORK/$i/latency.log")
@@ -150,7 +143,7 @@ for ((i = 0; i < count; i++)); do
 
     # Closed with its close button, the program saves as it always did: that the file then holds
     # the last click shows that the clicks reached the program, written while it ran or not.
-    DISPLAY=${DISPLAYS[i]} timeout 10 xdotool mousemove --window "${WINDOWS[i]}" "${CLOSE_X[i]}" "${CLOSE_Y[i]}" click 1
+    DISPLAY=${DISPLAYS[i]} timeout 10 xdotool mousemove --window "${WINDOWS[i]}" "${CLOSE_LEFT[i]}" "${CLOSE_TOP[i]}" click 1
     if ! timeout 15 tail --pid="${APP_PIDS[i]}" -f /dev/null; then
         AT_QUIT[i]="did not quit"
     elif [ -n "$noise" ] && $PYTHON "$HERE/standalone-e2e-check.py" check-settings --any-device "$settings" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Helpers for standalone-e2e.sh: writes and reads the stand-alone program's settings file and
-measures what was recorded from its JACK outputs. windows-check.sh reads the settings file of
-the Windows program with it. Standard library only."""
+measures what was recorded from its JACK outputs. The other tests of the program read its settings
+file with it, windows-check.sh that of the Windows program. Standard library only."""
 
 import argparse
 import array
@@ -87,6 +87,17 @@ def read_state(path):
 
 def parameter_values(root):
     return {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
+
+
+def cmd_show_values(args):
+    """Prints ID=VALUE for the parameters asked for, from the state in a settings file."""
+    try:
+        values = parameter_values(read_state(args.settings))
+        print(" ".join("%s=%g" % (key, values[key]) for key in args.ids))
+    except FileNotFoundError:
+        fail("no settings file")
+    except Exception as error:
+        fail("unreadable settings file (%s)" % error)
 
 
 def parse_assignments(items):
@@ -423,6 +434,11 @@ def main():
     check.add_argument("--any-device", action="store_true",
                        help="whatever audio device set-up the file holds, if any (Wine has no sound card)")
     check.set_defaults(run=cmd_check_settings)
+
+    show = sub.add_parser("show-values")
+    show.add_argument("settings")
+    show.add_argument("ids", nargs="+", metavar="ID")
+    show.set_defaults(run=cmd_show_values)
 
     layout = sub.add_parser("wav-layout")
     layout.add_argument("wav")

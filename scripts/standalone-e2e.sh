@@ -87,10 +87,6 @@ mkdir -p "$HOME/.config"
 
 APP_PID=""
 WIN=""
-CONTENT_X=0
-CONTENT_Y=0
-CLOSE_X=0
-CLOSE_Y=0
 
 # Whether JACK, since line $1 of its log, failed to open a client of the program for a reason
 # outside it, and which. A client's notification socket is named after the client alone
@@ -134,22 +130,8 @@ start_program() {
         if [ -f "$WORK/$name-before.settings" ]; then cp "$WORK/$name-before.settings" "$SETTINGS"; fi
     done
 
-    # Without a window manager the X window is JUCE's whole window: its own title bar, a border
-    # and the editor at its design size of 980 x 680.
-    local width height border title
-    width=$(timeout 10 xwininfo -id "$WIN" | awk '/^  Width:/ { print $2 }')
-    height=$(timeout 10 xwininfo -id "$WIN" | awk '/^  Height:/ { print $2 }')
-    border=$(( (width - 980) / 2 ))
-    title=$(( height - 2 * border - 680 ))
-    if [ "$border" -lt 0 ] || [ "$title" -lt 10 ] || [ "$title" -gt 60 ]; then
-        echo "FAIL: $name: unexpected window size ${width}x${height}"
-        exit 1
-    fi
-    CONTENT_X=$border
-    CONTENT_Y=$(( border + title ))
-    CLOSE_X=$(( width - border - 15 ))
-    CLOSE_Y=$(( border + title / 2 ))
-    log "$name: window ${width}x${height}, editor at ($CONTENT_X, $CONTENT_Y)"
+    window_layout "$WIN" || { echo "FAIL: $name: unexpected window size ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"; exit 1; }
+    log "$name: window ${WINDOW_WIDTH}x${WINDOW_HEIGHT}, editor at ($CONTENT_X, $CONTENT_Y)"
     sleep 0.5
 }
 

@@ -101,11 +101,6 @@ mkdir -p "$HOME/.config"
 
 APP_PID=""
 WIN=""
-CONTENT_X=0
-CONTENT_Y=0
-CLOSE_X=0
-CLOSE_Y=0
-TITLE_Y=0
 
 # Parts of the editor that show the changes made here, in its design units: the first and the
 # last of the noise buttons, whose colour tells which one is chosen, and the hall knob's value
@@ -115,46 +110,16 @@ TITLE_Y=0
 declare -A REGION=([white]="476 16 40 20" [velvet]="900 16 56 20" [hall]="812 448 67 16")
 declare -A SHOWN=() BEFORE=()
 
-# Takes a picture of the window and sets SHOWN[region] to a digest of each region's pixels, with
-# the number of colours in it: "<digest> <colours>".
+# Takes a picture of the window and sets SHOWN[region] to ImageMagick's digest of each region's
+# pixels, with the number of colours in it: "<digest> <colours>".
 snapshot() {
-    local name spec=() x y w h
-    timeout 10 import -window "$WIN" -depth 8 "$WORK/window.ppm" 2> /dev/null || return 1
+    local name x y w h
+    timeout 10 import -window "$WIN" "$WORK/window.ppm" 2> /dev/null || return 1
     for name in "${!REGION[@]}"; do
         read -r x y w h <<< "${REGION[$name]}"
-        spec+=("$name" $((CONTENT_X + x)) $((CONTENT_Y + y)) "$w" "$h")
+        SHOWN[$name]=$(timeout 10 convert "$WORK/window.ppm" -crop "${w}x${h}+$((CONTENT_X + x))+$((CONTENT_Y + y))" \
+            +repage -format '%# %k' info:) || return 1
     done
-    local line
-    while read -r name line; do
-        SHOWN[$name]=$line
-    done < <("$PYTHON" - "$WORK/window.ppm" "${spec[@]}" << 'EOF'
-import hashlib, sys
-data = open(sys.argv[1], "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b"#":
-        pos = data.index(b"\n", pos)
-        continue
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[pos:end])
-    pos = end
-if fields[0] != b"P6" or fields[3] != b"255":
-    sys.exit("not an 8-bit PPM picture")
-width, height, pixels = int(fields[1]), int(fields[2]), data[pos + 1:]
-args = sys.argv[2:]
-for i in range(0, len(args), 5):
-    name, x, y, w, h = args[i], *map(int, args[i + 1:i + 5])
-    rows = [pixels[3 * ((y + r) * width + x):3 * ((y + r) * width + x + w)] for r in range(h)]
-    region = b"".join(rows)
-    colours = {region[k:k + 3] for k in range(0, len(region), 3)}
-    print(name, hashlib.sha1(region).hexdigest(), len(colours))
-EOF
-    )
-    [ ${#SHOWN[@]} = ${#REGION[@]} ]
 }
 
 # Waits until the window is drawn and stands still: every region has text or an outline in it,
@@ -199,7 +164,7 @@ wait_changed() {
 
 # The mouse rests on the window's title bar, where nothing shows a tooltip or is lit by it.
 park_mouse() {
-    xdo mousemove --window "$WIN" $((CONTENT_X + 300)) "$TITLE_Y"
+    xdo mousemove --window "$WIN" $((CONTENT_X + 300)) "$CLOSE_Y"
 }
 
 # A background process of a script has SIGINT ignored (bash does that without job control); a
@@ -211,21 +176,7 @@ start_program() {
     PIDS+=("$APP_PID")
     WIN=$(find_window) || { cat "$WORK/$name.err"; fail "$name: the window did not appear"; }
 
-    # Without a window manager the X window is JUCE's whole window: its own title bar, a border
-    # and the editor at its design size of 980 x 680.
-    local width height border title
-    width=$(timeout 10 xwininfo -id "$WIN" | awk '/^  Width:/ { print $2 }')
-    height=$(timeout 10 xwininfo -id "$WIN" | awk '/^  Height:/ { print $2 }')
-    border=$(( (width - 980) / 2 ))
-    title=$(( height - 2 * border - 680 ))
-    if [ "$border" -lt 0 ] || [ "$title" -lt 10 ] || [ "$title" -gt 60 ]; then
-        fail "$name: unexpected window size ${width}x${height}"
-    fi
-    CONTENT_X=$border
-    CONTENT_Y=$(( border + title ))
-    CLOSE_X=$(( width - border - 15 ))
-    CLOSE_Y=$(( border + title / 2 ))
-    TITLE_Y=$CLOSE_Y
+    window_layout "$WIN" || fail "$name: unexpected window size ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
     park_mouse
     wait_drawn || fail "$name: the window was not drawn within 30 s"
 }
@@ -283,26 +234,8 @@ turn_hall() {
 # Prints "noise=N hall=H" from the state in a settings file, or why there is none; fails in the
 # second case.
 saved_values() {
-    "$PYTHON" - "$HERE/standalone-e2e-check.py" "$1" << 'EOF'
-import contextlib, importlib.util, io, sys
-spec = importlib.util.spec_from_file_location("check", sys.argv[1])
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
-said = io.StringIO()
-try:
-    with contextlib.redirect_stdout(said):
-        values = check.parameter_values(check.read_state(sys.argv[2]))
-except SystemExit:
-    print(said.getvalue().strip().replace("FAIL: ", "") or "no state")
-    sys.exit(1)
-except FileNotFoundError:
-    print("no settings file")
-    sys.exit(1)
-except Exception as error:
-    print("unreadable settings file (%s)" % error)
-    sys.exit(1)
-print("noise=%g hall=%g" % (values["noise"], values["hall"]))
-EOF
+    "$PYTHON" "$HERE/standalone-e2e-check.py" show-values "$1" noise hall | sed 's/^FAIL: //'
+    return "${PIPESTATUS[0]}"
 }
 
 # Whether the settings file holds both changes made here: "Samt" (6) and a hall other than its

@@ -8,6 +8,7 @@
 # Needs Xvfb, xdotool, xwininfo and python3 (scripts/install-packages.sh).
 set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$HERE/find-window.sh"
 . "$HERE/private-display.sh"
 
 BUILD_DIR=${1:?usage: standalone-two-copies.sh <build-dir>}
@@ -37,41 +38,26 @@ export HOME=$WORK/home
 SETTINGS=$HOME/.config/Tolvaquen.settings
 mkdir -p "$HOME/.config"
 
-windows() { timeout 10 xdotool search --onlyvisible --name '^Tolvaquen$' 2> /dev/null || true; }
-
-# Prints the id of the one window of the program that is not $1, once it shows.
-new_window() {
-    local before=$1 found deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        found=$(windows | grep -vxF -e "${before:-none}" | head -n 1) || true
-        if [ -n "$found" ]; then
-            echo "$found"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+# Starts a copy of the program named $1 and waits for its window, passing over the window $2;
+# sets COPY_PID and COPY_WINDOW.
+start_copy() {
+    "$APP" > "$WORK/$1.log" 2>&1 &
+    COPY_PID=$!
+    PIDS+=("$COPY_PID")
+    COPY_WINDOW=$(find_window "$2") || { echo "FAIL: $1: the window did not appear"; exit 1; }
 }
 
-# The copies' windows lie over each other; the one to be clicked is raised first. Without a
-# window manager the X window is JUCE's whole window: its title bar and border around the editor.
-click_in() {
-    local window=$1 x=$2 y=$3 width height border title
-    timeout 10 xdotool windowraise "$window"
-    width=$(timeout 10 xwininfo -id "$window" | awk '/^  Width:/ { print $2 }')
-    height=$(timeout 10 xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    border=$(( (width - 980) / 2 ))
-    title=$(( height - 2 * border - 680 ))
-    if [ "$x" -lt 0 ]; then
-        # Negative: from the right end of the title bar, where the close button sits.
-        timeout 10 xdotool mousemove --window "$window" $(( width - border + x )) $(( border + title / 2 )) click 1
-    else
-        timeout 10 xdotool mousemove --window "$window" $(( border + x )) $(( border + title + y )) click 1
-    fi
+# The copies' windows lie over each other, so the one to be clicked is raised first.
+raise() {
+    timeout 10 xdotool windowraise "$1"
+    window_layout "$1" || { echo "FAIL: unexpected window size ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"; exit 1; }
 }
 
 # The noise buttons share the editor's row (472, 12, 490, 28): 0 is "Weiß", 6 "Samt".
-choose_noise() { click_in "$1" $(( 472 + $2 * 70 + 35 )) 26; }
+choose_noise() {
+    raise "$1"
+    timeout 10 xdotool mousemove --window "$1" $(( CONTENT_X + 472 + $2 * 70 + 35 )) $(( CONTENT_Y + 26 )) click 1
+}
 
 # Waits until the settings file holds the noise colour; a raise can swallow a click now and
 # then, so the click is made again while the file does not show it.
@@ -89,7 +75,8 @@ wait_for_noise() {
 
 close_copy() {
     local pid=$1 window=$2 name=$3 rc=0
-    click_in "$window" -15 0
+    raise "$window"
+    timeout 10 xdotool mousemove --window "$window" "$CLOSE_X" "$CLOSE_Y" click 1
     timeout 20 tail --pid="$pid" -f /dev/null || { echo "FAIL: $name did not quit"; exit 1; }
     wait "$pid" || rc=$?
     [ "$rc" = 0 ] || { echo "FAIL: $name exited with $rc"; cat "$WORK/$name.log"; exit 1; }
@@ -100,18 +87,16 @@ expect_noise() {
         || { echo "FAIL: $2"; exit 1; }
 }
 
-"$APP" > "$WORK/first.log" 2>&1 &
-FIRST_PID=$!
-PIDS+=("$FIRST_PID")
-FIRST=$(new_window "") || { echo "FAIL: first: the window did not appear"; exit 1; }
+start_copy first ""
+FIRST_PID=$COPY_PID
+FIRST=$COPY_WINDOW
 choose_noise "$FIRST" 6
 wait_for_noise "$FIRST" 6
 echo "first copy: Samt (noise=6) is in the file"
 
-"$APP" > "$WORK/second.log" 2>&1 &
-SECOND_PID=$!
-PIDS+=("$SECOND_PID")
-SECOND=$(new_window "$FIRST") || { echo "FAIL: second: the window did not appear"; exit 1; }
+start_copy second "$FIRST"
+SECOND_PID=$COPY_PID
+SECOND=$COPY_WINDOW
 choose_noise "$SECOND" 1
 wait_for_noise "$SECOND" 1
 echo "second copy, later: Rosa (noise=1) is in the file"

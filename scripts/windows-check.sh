@@ -222,14 +222,10 @@ hasEnded()
 # the program's window; the seven buttons share the row (472, 12, 490, 28) of the editor.
 noiseButton()
 {
-    local window width height border title
+    local window
     window=$(find_window) || { check "the window of Tolvaquen.exe is found" false; return 1; }
-    width=$(timeout 10 xwininfo -id "$window" | awk '/^  Width:/ { print $2 }')
-    height=$(timeout 10 xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    # JUCE's own title bar and border around the editor at its design size of 980 x 680.
-    border=$(( (width - 980) / 2 ))
-    title=$(( height - 2 * border - 680 ))
-    echo "$(( border + 472 + $1 * 70 + 35 )) $(( border + title + 26 ))"
+    window_layout "$window" || true
+    echo "$(( CONTENT_X + 472 + $1 * 70 + 35 )) $(( CONTENT_Y + 26 ))"
 }
 
 # Clicks a noise button as the user does. Under Wine the window does not repaint after the click,
