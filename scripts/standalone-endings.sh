@@ -110,15 +110,15 @@ WIN=""
 declare -A REGION=([white]="476 16 40 20" [velvet]="900 16 56 20" [hall]="812 448 67 16")
 declare -A SHOWN=() BEFORE=()
 
-# Takes a picture of the window and sets SHOWN[region] to ImageMagick's digest of each region's
-# pixels, with the number of colours in it: "<digest> <colours>".
+# Takes a picture of the window and sets SHOWN[region] to the start of ImageMagick's digest of
+# each region's pixels, with the number of colours in it: "<digest> <colours>".
 snapshot() {
     local name x y w h
     timeout 10 import -window "$WIN" "$WORK/window.ppm" 2> /dev/null || return 1
     for name in "${!REGION[@]}"; do
         read -r x y w h <<< "${REGION[$name]}"
         SHOWN[$name]=$(timeout 10 convert "$WORK/window.ppm" -crop "${w}x${h}+$((CONTENT_X + x))+$((CONTENT_Y + y))" \
-            +repage -format '%# %k' info:) || return 1
+            +repage -format "%# %k" info: | cut -c1-16,65-) || return 1
     done
 }
 
@@ -145,26 +145,36 @@ wait_drawn() {
     return 1
 }
 
-# Waits until the region shows something other than it did before, the same in two pictures in
-# a row; then the whole window's look is kept in BEFORE. Fails after 10 s.
+# All regions as SHOWN holds them, in one line.
+shown_line() {
+    local name line=""
+    for name in white velvet hall; do line+="$name ${SHOWN[$name]}; "; done
+    echo "${line%; }"
+}
+
+# Waits until the region shows something other than it did before, with the whole window the
+# same in two pictures in a row; then that look is kept in BEFORE. Fails after 10 s.
 wait_changed() {
-    local region=$1 deadline=$((SECONDS + 10)) last=""
+    local region=$1 deadline=$((SECONDS + 10)) last="" name
     while [ "$SECONDS" -lt "$deadline" ]; do
         if snapshot && [ "${SHOWN[$region]}" != "${BEFORE[$region]}" ]; then
-            if [ "${SHOWN[$region]}" = "$last" ]; then
+            if [ "$(shown_line)" = "$last" ]; then
                 for name in "${!REGION[@]}"; do BEFORE[$name]=${SHOWN[$name]}; done
                 return 0
             fi
-            last=${SHOWN[$region]}
+            last=$(shown_line)
         fi
         sleep 0.1
     done
     return 1
 }
 
-# The mouse rests on the window's title bar, where nothing shows a tooltip or is lit by it.
+# The mouse rests on the window's lower border, below the keyboard, where nothing shows a tooltip
+# or is lit by it. On a busy machine the program may yet show the tooltip of the control that was
+# just clicked, placed where the mouse now is: there it covers only the keyboard, none of the
+# regions looked at.
 park_mouse() {
-    xdo mousemove --window "$WIN" $((CONTENT_X + 300)) "$CLOSE_Y"
+    xdo mousemove --window "$WIN" $((CONTENT_X + 300)) $((WINDOW_HEIGHT - 2))
 }
 
 # A background process of a script has SIGINT ignored (bash does that without job control); a
@@ -268,7 +278,9 @@ run_ending() {
     # not a point on the way there.
     turn_hall
     choose_noise 6
-    local shown="${BEFORE[white]} ${BEFORE[hall]}"
+    local shown="${BEFORE[white]} ${BEFORE[hall]}" shown_first
+    shown_first=$(shown_line)
+    cp "$WORK/window.ppm" "$WORK/first.ppm"
     # A lost display and SIGKILL leave only what the program saved as it ran.
     if [ "$orderly" = 0 ]; then
         wait_saved 10 || fail "the changes did not reach the settings file within 10 s (it holds: $SAVED)"
@@ -308,10 +320,19 @@ run_ending() {
     if [ "$CASE" = lost-display ]; then new_display; fi
     start_program second
     # As the window showed them before: "Weiß" not chosen and the same hall value. "Samt" is drawn
-    # chosen, but not as it was, with the keyboard focus of its click.
-    if [ "${BEFORE[white]} ${BEFORE[hall]}" != "$shown" ] || [ "${BEFORE[velvet]}" = "$unchosen" ]; then
-        fail "the next start does not show the noise colour and the hall as they were"
-    fi
+    # chosen, but not as it was, with the keyboard focus of its click. The window is looked at
+    # again for a while, so that a start still settling is not taken for a state not restored.
+    local deadline=$((SECONDS + 10))
+    until [ "${SHOWN[white]} ${SHOWN[hall]}" = "$shown" ] && [ "${SHOWN[velvet]}" != "$unchosen" ]; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            cp "$WORK/window.ppm" "$WORK/second.ppm"
+            fail "the next start does not show the noise colour and the hall as they were" \
+                "(first start with the changes: $shown_first; Samt before: $unchosen;" \
+                "next start: $(shown_line); pictures first.ppm and second.ppm)"
+        fi
+        sleep 0.1
+        snapshot || true
+    done
     click_close second
     [ "$RC" = 0 ] || fail "the next start, closed with its close button, exited with $RC"
     $CHECK check-settings "$SETTINGS" --any-device --expect noise=6 --same-state-as "$WORK/saved.settings" \
