@@ -5,9 +5,9 @@
 
 find_program(TOLVAQUEN_PATCH_PROGRAM patch REQUIRED)
 
-# Patches the files staged in `staging` with `patchFile`, then moves them to `destination`.
-# Only files whose content changed are written again, so a new configure rebuilds nothing.
-function(tolvaquen_apply_juce_patch patchFile staging destination consequence)
+# Patches the JUCE files staged in `staging` with `patchFile`; stops the configure when it no
+# longer applies, saying what users would get without it (`consequence`).
+function(tolvaquen_patch_staged_juce patchFile staging consequence)
     execute_process(
         COMMAND "${TOLVAQUEN_PATCH_PROGRAM}" --strip=1 --forward --batch --fuzz=0 --no-backup-if-mismatch
                 --input "${patchFile}"
@@ -21,6 +21,12 @@ function(tolvaquen_apply_juce_patch patchFile staging destination consequence)
                             "${consequence}:\n${output}")
     endif()
 
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patchFile}")
+endfunction()
+
+# Moves the patched files from `staging` to `destination`. Only files whose content changed are
+# written again, so a new configure rebuilds nothing.
+function(tolvaquen_move_staged_juce staging destination)
     file(GLOB_RECURSE staged RELATIVE "${staging}" "${staging}/*")
 
     foreach(file IN LISTS staged)
@@ -30,7 +36,12 @@ function(tolvaquen_apply_juce_patch patchFile staging destination consequence)
     endforeach()
 
     file(REMOVE_RECURSE "${staging}")
-    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patchFile}")
+endfunction()
+
+# Patches the files staged in `staging` with `patchFile`, then moves them to `destination`.
+function(tolvaquen_apply_juce_patch patchFile staging destination consequence)
+    tolvaquen_patch_staged_juce("${patchFile}" "${staging}" "${consequence}")
+    tolvaquen_move_staged_juce("${staging}" "${destination}")
 endfunction()
 
 # Fails the configure unless `target` still compiles `source`, the file a guard replaces.

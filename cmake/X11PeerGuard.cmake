@@ -1,14 +1,20 @@
-# JUCE 7.0.5's X11 peer takes the release that X sends for each auto-repeat of a held key for a
-# real one whenever the repeat's press has not yet reached its event queue, so a key held on the
-# computer keyboard now and then goes up and down again: the on-screen keyboard restarts the note.
-# On Linux the GUI module is built from a copy whose peer asks the server for detectable
-# auto-repeat (cmake/patches/x11-detectable-auto-repeat.patch); other platforms are unaffected.
+# On Linux the GUI module is built from a copy of JUCE 7.0.5's X11 window system with two faults
+# mended; other platforms are unaffected.
+# - X sends each auto-repeat of a held key as a release and a new press, and the peer takes such
+#   a release for a real one whenever the press has not yet reached its event queue: a key held on
+#   the computer keyboard now and then restarts its note. The peer asks the server for detectable
+#   auto-repeat (cmake/patches/x11-detectable-auto-repeat.patch).
+# - Events that one of JUCE's own round trips has read into Xlib's queue wait there until the
+#   server next sends something, as the input handler runs only when the connection's socket has
+#   something to read: the program may not notice a mouse come to rest or a key let go. A timer
+#   hands them on (cmake/patches/x11-queued-events.patch).
 
 include(${CMAKE_CURRENT_LIST_DIR}/JucePatch.cmake)
 
-set(TOLVAQUEN_X11_GUARD_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/x11-detectable-auto-repeat.patch")
+set(TOLVAQUEN_X11_KEY_REPEAT_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/x11-detectable-auto-repeat.patch")
+set(TOLVAQUEN_X11_QUEUED_EVENTS_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/x11-queued-events.patch")
 
-function(tolvaquen_guard_x11_key_repeat)
+function(tolvaquen_guard_x11_peer)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
         return()
     endif()
@@ -20,7 +26,7 @@ function(tolvaquen_guard_x11_key_repeat)
     set(staging "${CMAKE_BINARY_DIR}/x11-guard/staging")
     set(guarded "${CMAKE_BINARY_DIR}/x11-guard/${module}")
 
-    tolvaquen_expect_juce_source(${module} "${original}" "${TOLVAQUEN_X11_GUARD_PATCH}")
+    tolvaquen_expect_juce_source(${module} "${original}" "${TOLVAQUEN_X11_KEY_REPEAT_PATCH}")
 
     # The module's source file includes the peer by relative path, so it is copied beside it.
     file(REMOVE_RECURSE "${staging}")
@@ -28,8 +34,11 @@ function(tolvaquen_guard_x11_key_repeat)
     file(COPY "${original}" DESTINATION "${staging}")
     file(COPY "${installed}/${peer}" DESTINATION "${staging}/native/x11")
 
-    tolvaquen_apply_juce_patch("${TOLVAQUEN_X11_GUARD_PATCH}" "${staging}" "${guarded}"
+    tolvaquen_patch_staged_juce("${TOLVAQUEN_X11_KEY_REPEAT_PATCH}" "${staging}"
         "a held computer key would go up and down with X's auto-repeat")
+    tolvaquen_patch_staged_juce("${TOLVAQUEN_X11_QUEUED_EVENTS_PATCH}" "${staging}"
+        "input that a round trip read ahead would wait for the next event")
+    tolvaquen_move_staged_juce("${staging}" "${guarded}")
 
     # Every other file the copy includes by relative path leads back to the installed one, so
     # each header is still read from one place only.
