@@ -14,6 +14,7 @@ BUILD_DIR=${1:?usage: standalone-e2e.sh <build-dir>}
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/find-window.sh"
 . "$HERE/private-display.sh"
+. "$HERE/started-processes.sh"
 # The checker needs the standard library alone; Debian's own interpreter starts quickest.
 PYTHON=$(command -v /usr/bin/python3 || echo python3)
 CHECK="timeout 120 $PYTHON $HERE/standalone-e2e-check.py"
@@ -30,18 +31,10 @@ for tool in jackd jack_wait jack_lsp jack_capture Xvfb xdotool xwininfo "$PYTHON
 done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tolvaquen-e2e.XXXXXX")
-PIDS=()
 PASSED=0
 
 cleanup() {
-    local pid
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${PIDS[i]}
-        if kill -0 "$pid" 2> /dev/null; then
-            kill "$pid" 2> /dev/null || true
-            timeout 5 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2> /dev/null || true
-        fi
-    done
+    stop_started_processes
     if [ "$PASSED" = 1 ] && [ "${E2E_KEEP:-0}" != 1 ]; then
         rm -rf "$WORK"
     else
@@ -53,13 +46,6 @@ trap 'exit 130' INT TERM
 
 log() { echo "[$(date +%T)] $*"; }
 
-# A process that has been waited for is forgotten, so that its number, free again, is never
-# signalled by the clean-up.
-forget() {
-    local kept=() pid
-    for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
-    PIDS=("${kept[@]}")
-}
 xdo() { timeout 10 xdotool "$@"; }
 
 # A private JACK server, so parallel runs and a user's own server never meet.

@@ -21,6 +21,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$HERE/find-window.sh"
 . "$HERE/private-display.sh"
+. "$HERE/started-processes.sh"
 PYTHON=$(command -v /usr/bin/python3 || echo python3)
 
 BUILD_DIR=${1:?usage: standalone-endings.sh <build-dir> [case...]}
@@ -56,18 +57,10 @@ case " ${ALL_CASES[*]} " in
 esac
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tolvaquen-endings.XXXXXX")
-PIDS=()
 PASSED=0
 
 cleanup() {
-    local pid i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${PIDS[i]}
-        if kill -0 "$pid" 2> /dev/null; then
-            kill "$pid" 2> /dev/null || true
-            timeout 5 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2> /dev/null || true
-        fi
-    done
+    stop_started_processes
     if [ "$PASSED" = 1 ]; then rm -rf "$WORK"; else echo "working folder kept: $WORK"; fi
 }
 trap cleanup EXIT
@@ -78,13 +71,6 @@ fail() {
     exit 1
 }
 
-# A process that has been waited for is forgotten, so that its number, free again, is never
-# signalled by the clean-up.
-forget() {
-    local kept=() pid
-    for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
-    PIDS=("${kept[@]}")
-}
 xdo() { timeout 10 xdotool "$@"; }
 
 XVFB_PID=""
